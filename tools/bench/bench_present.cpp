@@ -1,0 +1,239 @@
+// Presenting frames (changed, unchanged, one line changed) in modes 12, 7 and text, the replay
+// driver's snapshot, and their anchors: memcpy of the output frame, memcmp of the page and a
+// plain palette-lookup loop.
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "errors.h"
+#include "low_memory.h"
+#include "platform.h"
+#include "screen.h"
+#include "screen_snapshot.h"
+#include "sdl_session.h"
+#include "shared_words.h"
+
+namespace {
+
+// Time that never moves: the presenter asks for it only in mode 10.
+class StillClock final : public plat::Clock {
+  public:
+    uint32_t ticks_ms() override { return 0; }
+    void delay_ms(uint32_t) override {}
+    plat::TimeOfDay local_time() override { return {}; }
+};
+
+// A surface in plain memory with the usual channel order, shown by nothing: the presenter's
+// own work alone.
+class MemoryWindow final : public plat::Window {
+  public:
+    bool poll_event(plat::WindowEvent&) override { return false; }
+    void inject_event(const plat::WindowEvent&) override {}
+    uint8_t app_state() override { return 6; }
+    void enable_key_repeat(int, int) override {}
+    plat::LockKeyState lock_keys() override { return {}; }
+    std::vector<plat::ScreenSize> full_screen_sizes(bool& any_size) override {
+        any_size = false;
+        return {};
+    }
+    plat::VideoSurface* set_video_mode(int width, int height, bool) override {
+        pixels_.assign(static_cast<size_t>(width) * height, 0);
+        surface_.pixels = reinterpret_cast<uint8_t*>(pixels_.data());
+        surface_.width = width;
+        surface_.height = height;
+        surface_.pitch_bytes = width * 4;
+        surface_.red_mask = 0xFF0000;
+        surface_.green_mask = 0xFF00;
+        surface_.blue_mask = 0xFF;
+        return &surface_;
+    }
+    void update() override {}
+    void set_caption(const std::string&) override {}
+    void set_icon_bmp(const uint8_t*, size_t) override {}
+    void set_cursor(const std::vector<std::string>&, int, int) override {}
+    void show_cursor(bool) override {}
+    void free_cursor() override {}
+
+  private:
+    std::vector<uint32_t> pixels_;
+    plat::VideoSurface surface_;
+};
+
+// The screen runtime on one window, in one mode, without its threads.
+class Screen {
+  public:
+    Screen(plat::Window* window, int mode) {
+        plat::Plat_Install(plat::Platform{});
+        ResetWords();
+        Rt_ClearLowMemory();
+        Scr_Startup();
+        plat::Platform platform;
+        platform.clock = &clock_;
+        platform.window = window;
+        plat::Plat_Install(platform);
+        if (mode != 0) Scr_SetMode(mode, 0, 0, 0, 1);
+    }
+    ~Screen() {
+        ResetWords();
+        plat::Plat_Install(plat::Platform{});
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+  private:
+    static void ResetWords() {
+        Err_Reset();
+        SharedWords& words = Rt_Words();
+        words.loopRunning = 0;
+        words.modeHandshake = 0;
+        words.fullScreenRequests = 0;
+        words.displayEnable = 1;
+        words.stop = 0;
+        words.checkRequest = 0;
+    }
+    StillClock clock_;
+};
+
+// Fills the visual page (or only one of its rows: a pixel row, or a row of text cells) with a
+// varied picture; every byte differs between phase 0 and phase 1. Goes through the runtime's
+// own pixel writes, as drawing does.
+void DrawPattern(int phase, int only_row = -1) {
+    ImagePage& page = *Scr_VisualPage();
+    const int row_bytes = page.width * (page.text != 0 ? 2 : 1);
+    for (int y = 0; y < page.height; ++y) {
+        if (only_row >= 0 && y != only_row) continue;
+        uint8_t* row = page.store + static_cast<size_t>(y) * row_bytes;
+        for (int x = 0; x < row_bytes; ++x) {
+            uint8_t value = static_cast<uint8_t>((x * 7 + y * 3 + phase) & 15);
+            if (page.text != 0) {
+                value = (x & 1) == 0 ? static_cast<uint8_t>(33 + (x * 5 + y + phase) % 90)
+                                     : static_cast<uint8_t>(1 + (x + y + phase) % 15);
+            }
+            Pix_Store(row + x, value);
+        }
+    }
+}
+
+enum class Change { Whole, Nothing, OneLine, SameBytes };
+
+// Output frame and page of a mode, for the anchors' names.
+struct Sizes {
+    size_t frame_bytes;
+    size_t page_bytes;
+};
+Sizes SizesOf(int mode) {
+    switch (mode) {
+        case 12:
+            return {640 * 480 * 4, 640 * 480};
+        case 7:
+            return {320 * 200 * 4, 320 * 200};
+        default:
+            return {640 * 400 * 4, 80 * 25 * 2};
+    }
+}
+
+void PresentFrames(benchmark::State& state, int mode, Change change) {
+    MemoryWindow window;
+    Screen screen(&window, mode);
+    DrawPattern(0);
+    Scr_Present();
+    const int line = mode == 0 ? 12 : 100;
+    int phase = 0;
+    for (auto _ : state) {
+        if (change != Change::Nothing) {
+            state.PauseTiming();
+            if (change != Change::SameBytes) phase ^= 1;
+            DrawPattern(phase, change == Change::OneLine ? line : -1);
+            state.ResumeTiming();
+        }
+        Scr_Present();
+    }
+    const Sizes sizes = SizesOf(mode);
+    if (change == Change::Whole && mode == 0) {
+        bench::Anchor(state, {"memcpy/" + std::to_string(sizes.frame_bytes)});
+    } else if (change == Change::Whole) {
+        bench::Anchor(state, {"memcpy/" + std::to_string(sizes.frame_bytes),
+                              "lookup/" + std::to_string(sizes.page_bytes)});
+    } else {
+        bench::Anchor(state, {"memcmp/" + std::to_string(sizes.page_bytes)});
+    }
+}
+
+// The same on the real window (the driver the process was started with: dummy, or x11 under
+// an X server), timed on the wall clock: what the window's update costs.
+void PresentInWindow(benchmark::State& state, Change change) {
+    setenv("SDL_VIDEODRIVER",
+           bench::Config().video_driver.empty() ? "dummy" : bench::Config().video_driver.c_str(),
+           1);
+    plat::SdlSession session;
+    std::string error;
+    if (!session.start_sdl(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::unique_ptr<plat::Window> window = plat::MakeSdlWindow();
+    Screen screen(window.get(), 12);
+    DrawPattern(0);
+    Scr_Present();
+    int phase = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        phase ^= 1;
+        DrawPattern(phase, change == Change::OneLine ? 100 : -1);
+        state.ResumeTiming();
+        Scr_Present();
+    }
+    state.SetLabel("wall");
+}
+
+void TakeSnapshots(benchmark::State& state) {
+    MemoryWindow window;
+    Screen screen(&window, 12);
+    DrawPattern(0);
+    Scr_Present();
+    ScreenSnapshot snapshot;
+    for (auto _ : state) {
+        Snapshot_Take(snapshot);
+        benchmark::DoNotOptimize(snapshot.pixels.data());
+    }
+    bench::Anchor(state, {"memcpy/" + std::to_string(SizesOf(12).frame_bytes)});
+}
+
+const bool g_registered = [] {
+    const struct {
+        const char* name;
+        Change change;
+    } changes[] = {{"changed", Change::Whole},
+                   {"unchanged", Change::Nothing},
+                   {"one_line", Change::OneLine},
+                   {"same_bytes", Change::SameBytes}};
+    for (const int mode : {12, 7, 0}) {
+        const std::string mode_name = mode == 0 ? "text" : std::to_string(mode);
+        for (const auto& change : changes) {
+            benchmark::RegisterBenchmark(("present/" + mode_name + "/" + change.name).c_str(),
+                                         PresentFrames, mode, change.change);
+        }
+    }
+    benchmark::RegisterBenchmark("window/12/changed", PresentInWindow, Change::Whole)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("window/12/one_line", PresentInWindow, Change::OneLine)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("snapshot/12", TakeSnapshots);
+    for (const int mode : {12, 7, 0}) {
+        const Sizes sizes = SizesOf(mode);
+        benchmark::RegisterBenchmark("memcpy", bench::Memcpy)
+            ->Arg(static_cast<int64_t>(sizes.frame_bytes));
+        benchmark::RegisterBenchmark("memcmp", bench::Memcmp)
+            ->Arg(static_cast<int64_t>(sizes.page_bytes));
+        if (mode != 0) {
+            benchmark::RegisterBenchmark("lookup", bench::Lookup)
+                ->Arg(static_cast<int64_t>(sizes.page_bytes));
+        }
+    }
+    return true;
+}();
+
+}  // namespace
