@@ -1,4 +1,4 @@
-// The replay driver: plays the real game headless from a script, faster than real time.
+// The replay driver: plays the real game headless from a script, in virtual or sped-up time.
 #pragma once
 
 #include <cstdint>
@@ -6,13 +6,24 @@
 
 #include "runtime_main.h"
 
+// --speed max: virtual time, as fast as the machine goes and the same every time.
+constexpr uint32_t kReplaySpeedMax = 0;
+
+// What a run cost, for measurements.
+struct ReplayStats {
+    uint32_t game_ms = 0;      // the game's clock at the end
+    uint64_t frames_read = 0;  // frames the script read (every changed one while it waits)
+    uint64_t hand_offs = 0;    // switches of the virtual clock from one thread to another
+};
+
 struct ReplayOptions {
-    std::string data_directory;      // --dir; empty: a fresh copy of the data beside the driver
-    uint32_t speed = 1;              // --speed
+    std::string data_directory;            // --dir; empty: a fresh copy of the data beside it
+    uint32_t speed = kReplaySpeedMax;      // --speed: kReplaySpeedMax, or N times real time
     int clock_seconds_of_day = 10 * 3600;  // --clock
     std::string script_path;
-    std::string start_directory;     // where relative output files go
+    std::string start_directory;           // where relative output files go
     MainModule main_module = nullptr;
+    ReplayStats* stats = nullptr;  // filled in at the end when given
 };
 
 // Runs the script against the game; 0 when every line held, 1 otherwise (a message naming the
