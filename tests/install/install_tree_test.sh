@@ -19,9 +19,9 @@ fail() { echo "FAIL: $*"; exit 1; }
 LC_ALL=C sort "$list" | diff -u - "$tmp/found" || fail "the installed files differ from $list"
 
 desktop-file-validate "$tmp/p/share/applications/"*.desktop || fail "desktop entry"
-appstreamcli validate --no-net "$tmp/p/share/metainfo/"*.metainfo.xml >"$tmp/as" 2>&1 ||
+appstreamcli validate --pedantic --strict --no-net "$tmp/p/share/metainfo/"*.metainfo.xml >"$tmp/as" 2>&1 ||
     { cat "$tmp/as"; fail "metainfo"; }
-[ "$(readlink "$tmp/p/bin/brunolt")" = ../lib/brunolt/Brunolt ] || fail "bin/brunolt link"
+[ "$(readlink "$tmp/p/games/brunolt")" = ../lib/games/brunolt/Brunolt ] || fail "games/brunolt link"
 
 # Each icon is a square of its folder's size (the PNG header's width and height).
 for size in 32 48 64 128 256; do
@@ -34,6 +34,6 @@ done
 # The command works from any folder and answers without a display.
 mkdir "$tmp/elsewhere"
 cd "$tmp/elsewhere"
-[ "$(../p/bin/brunolt --version)" = "Brunolt $version" ] || fail "--version"
-../p/bin/brunolt --help | grep -q -- "--version" || fail "--help"
+[ "$(../p/games/brunolt --version)" = "Brunolt $version" ] || fail "--version"
+../p/games/brunolt --help | grep -q -- "--version" || fail "--help"
 echo "install tree of $(wc -l <"$list") files: ok"

@@ -17,7 +17,7 @@ chmod 755 "$tmp"
 "$cmake" --install "$build" --prefix "$tmp/p" >/dev/null
 chown -R 0:0 "$tmp/p"
 chmod -R a-w "$tmp/p"
-installed=$tmp/p/lib/brunolt/tempo.max
+installed=$tmp/p/lib/games/brunolt/tempo.max
 cp "$installed" "$tmp/installed-before"
 # The driver is copied where the player may run it, whatever the build folder allows.
 cp "$replay" "$tmp/brunolt-replay"
@@ -27,7 +27,7 @@ chown 65534:65534 "$tmp/home" "$tmp/work"
 play() {
     (cd "$tmp/work" && env -u XDG_DATA_HOME HOME="$tmp/home" \
         setpriv --reuid=65534 --regid=65534 --clear-groups \
-        "$tmp/brunolt-replay" --speed "$speed" --dir "$tmp/p/lib/brunolt" "$1") ||
+        "$tmp/brunolt-replay" --speed "$speed" --dir "$tmp/p/lib/games/brunolt" "$1") ||
         fail "$(basename "$1") did not play through"
 }
 play "$first"
