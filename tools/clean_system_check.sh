@@ -20,6 +20,7 @@ if ! command -v debootstrap >/dev/null; then
 fi
 
 root=$(mktemp -d /tmp/brunolt-clean-system.XXXXXX)
+chmod 755 "$root"
 cleanup() {
     for m in proc dev/pts dev; do umount "$root/$m" 2>/dev/null || true; done
     rm -rf --one-file-system "$root"
@@ -38,12 +39,18 @@ packages() { in_root dpkg-query -W -f='${Package} ${Installed-Size}\n' | sort; }
 in_root apt-get update -qq
 packages >"$root/before"
 cp "$deb" "$root/tmp/"
+# What the package needs without the libraries' recommended extras: apt-get's summary, not done.
+in_root apt-get install --no-install-recommends --assume-no "/tmp/$(basename "$deb")" \
+    >"$root/minimal.log" 2>&1 || true
+echo "clean system: without recommended packages: $(sed -n \
+    -e 's/.* \([0-9]*\) newly installed.*/\1 packages, /p' \
+    -e 's/After this operation, \(.*\) of additional.*/\1/p' "$root/minimal.log" | tr -d '\n')"
 in_root sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q /tmp/$(basename "$deb")" \
     >"$root/install.log" 2>&1 || { cat "$root/install.log"; fail "apt-get install"; }
 packages >"$root/after"
 added=$(comm -13 "$root/before" "$root/after")
 echo "$added" | awk '{size += $2} END {
-    printf "clean system: %d packages installed (with brunolt), %.1f MB\n", NR, size / 1024 }'
+    printf "clean system: apt-get install: %d packages (with brunolt), %.1f MB\n", NR, size / 1024 }'
 echo "$added" | awk '{printf "%s ", $1} END {print ""}'
 if echo "$added" | grep -q -- '-dev '; then fail "a build-time package was pulled in"; fi
 
