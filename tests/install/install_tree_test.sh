@@ -19,8 +19,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 LC_ALL=C sort "$list" | diff -u - "$tmp/found" || fail "the installed files differ from $list"
 
 desktop-file-validate "$tmp/p/share/applications/"*.desktop || fail "desktop entry"
-appstreamcli validate --pedantic --strict --no-net "$tmp/p/share/metainfo/"*.metainfo.xml >"$tmp/as" 2>&1 ||
-    { cat "$tmp/as"; fail "metainfo"; }
+appstreamcli validate --pedantic --strict --no-net "$tmp/p/share/metainfo/"*.metainfo.xml \
+    >"$tmp/as" 2>&1 || { cat "$tmp/as"; fail "metainfo"; }
+# The metainfo's release and the manual page carry the version, with the changelog's notes.
+metainfo=$(cat "$tmp/p/share/metainfo/"*.metainfo.xml)
+echo "$metainfo" | grep -q "<release version=\"$version\" date=\"2[0-9]*-[0-9]*-[0-9]*\">" ||
+    fail "no release $version in the metainfo"
+[ "$(echo "$metainfo" | grep -c '<li>')" -ge 1 ] || fail "no release notes in the metainfo"
+gzip -dc "$tmp/p/share/man/man6/brunolt.6.gz" | head -n 1 | grep -q "\"Brunolt $version\"" ||
+    fail "manual page"
 [ "$(readlink "$tmp/p/games/brunolt")" = ../lib/games/brunolt/Brunolt ] || fail "games/brunolt link"
 
 # Each icon is a square of its folder's size (the PNG header's width and height).
