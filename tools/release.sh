@@ -51,4 +51,4 @@ EOF
 
 (cd "$out" && sha256sum -- *.deb *.tar.gz *.zip >SHA256SUMS && sha256sum --quiet -c SHA256SUMS)
 echo "release: Brunolt $version in $out/:"
-ls -l "$out" | tail -n +2
+(cd "$out" && wc -c -- *)
