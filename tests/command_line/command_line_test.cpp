@@ -22,7 +22,9 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndOtherArgumentsIgnored) {
     EXPECT_EQ(Parse({"--scale", "0", "--help"}).action, CommandLineAction::ShowHelp);
     EXPECT_EQ(CommandLineVersion(), "Brunolt " PROJECT_VERSION "\n");
     const std::string help = CommandLineHelp();
-    EXPECT_EQ(help.rfind("Usage: brunolt [--scale N] [--fullscreen] [--help] [--version]\n", 0),
+    EXPECT_EQ(help.rfind("Usage: brunolt [--scale N] [--fullscreen] [--lang it|en] [--help] "
+                         "[--version]\n",
+                         0),
               0u);
     EXPECT_EQ(help.rfind(CommandLineUsage(), 0), 0u);
     EXPECT_NE(help.find("--scale N"), std::string::npos);
