@@ -64,4 +64,24 @@ TEST(CommandLine, DisplayOptionsAreReadAndAWrongScaleRefused) {
     }
 }
 
+TEST(CommandLine, TheLanguageIsItalianUnlessAKnownOneIsChosen) {
+    EXPECT_EQ(Parse({}).language, "it");
+    EXPECT_EQ(Parse({"--lang", "en"}).language, "en");
+    EXPECT_EQ(Parse({"--lang=en", "--scale", "2"}).language, "en");
+    EXPECT_EQ(Parse({"--lang=en", "--lang", "it"}).language, "it");  // the last counts
+    EXPECT_NE(CommandLineHelp().find("--lang CODE"), std::string::npos);
+    for (const std::vector<const char*>& wrong : {std::vector<const char*>{"--lang"},
+                                                  {"--lang", "de"},
+                                                  {"--lang", "EN"},
+                                                  {"--lang="},
+                                                  {"--lang", "--fullscreen"}}) {
+        const CommandLine line = Parse(wrong);
+        EXPECT_EQ(line.action, CommandLineAction::Refuse) << wrong.back();
+        EXPECT_EQ(line.error, "brunolt: --lang takes one of it|en\n");
+    }
+    // The first wrong option names itself.
+    EXPECT_EQ(Parse({"--scale", "0", "--lang", "xx"}).error,
+              "brunolt: --scale takes a whole number from 1 to 8\n");
+}
+
 }  // namespace

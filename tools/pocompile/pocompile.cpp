@@ -209,8 +209,8 @@ void CheckSources(const std::vector<std::string>& sources, const std::vector<Cat
                 const std::string key = (call == "SayId(\"" ? "ctx:" : "text:") + literal;
                 for (size_t c = 0; c < catalogues.size(); ++c) {
                     if (keys[c].count(key) == 0) {
-                        Fail(path, call.substr(0, call.size() - 1) + Cp437_ToUtf8(literal) +
-                                       "\") has no entry in " + catalogues[c].path);
+                        Fail(path, call + Cp437_ToUtf8(literal) + "\") has no entry in " +
+                                       catalogues[c].path);
                     }
                 }
             }
