@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "usage: pocompile OUTPUT.cpp CATALOGUE.po... -- SOURCE...\n"
     "Writes the code page 437 tables of the catalogues (one language each, named after the\n"
     "file) into OUTPUT.cpp. Fails, naming the entry, when a text has a character that code\n"
-    "page 437 lacks, is left untranslated, changes the placeholders of its original, or is\n"
+    "page 437 lacks, is left untranslated or fuzzy, changes the placeholders of its original, or "
+    "is\n"
     "wider than its original where it is marked same-width; and when a Say(\"...\") or\n"
     "SayId(\"...\") of the SOURCE files has no entry in a catalogue.\n";
 
@@ -28,6 +29,7 @@ struct Entry {
     std::string original;  // msgid, UTF-8
     std::string text;      // msgstr, UTF-8
     bool sameWidth = false;
+    bool fuzzy = false;  // a translation tool's guess, not yet checked by a translator
     int line = 0;
 };
 
@@ -74,6 +76,7 @@ Catalogue ReadCatalogue(const std::string& path) {
     Entry entry;
     std::string* field = nullptr;
     bool sameWidth = false;
+    bool fuzzy = false;
     auto finish = [&] {
         if (!entry.original.empty()) c.entries.push_back(entry);
         entry = Entry{};
@@ -86,6 +89,7 @@ Catalogue ReadCatalogue(const std::string& path) {
         const std::string where = path + ":" + std::to_string(number);
         if (line.rfind("#,", 0) == 0) {
             sameWidth = line.find("same-width") != std::string::npos;
+            fuzzy = line.find("fuzzy") != std::string::npos;
             continue;
         }
         if (line.empty() || line[0] == '#') continue;
@@ -109,7 +113,9 @@ Catalogue ReadCatalogue(const std::string& path) {
             finish();
             entry.line = number;
             entry.sameWidth = sameWidth;
+            entry.fuzzy = fuzzy;
             sameWidth = false;
+            fuzzy = false;
         }
         field = next;
         if (!Unquote(line, *field)) Fail(where, "a string without its quotes");
@@ -248,6 +254,7 @@ int main(int argc, char** argv) {
         for (const Entry& e : cat.entries) {
             std::string context, original, text, missing;
             if (e.text.empty()) Fail(Name(cat, e), "is not translated");
+            if (e.fuzzy) Fail(Name(cat, e), "is marked fuzzy: a translator has not checked it");
             if (!ToCp437(e.context, context, missing) || !ToCp437(e.original, original, missing) ||
                 !ToCp437(e.text, text, missing)) {
                 Fail(Name(cat, e), "has the character " + missing + ", which code page 437 lacks");
