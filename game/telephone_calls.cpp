@@ -37,10 +37,10 @@ RtString Digits(int32_t value) {
 
 // A line of a clue in another language, from its template: the sentence's own placeholders
 // filled in; up to the first fact in the sentences' colour, from there on in the facts'.
-void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const char* id,
+void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const RtString& text,
                     std::initializer_list<Placeholder> factValues,
                     std::initializer_list<Placeholder> sentenceValues = {}) {
-    const RtString line = Fill(SayId(id), sentenceValues);
+    const RtString line = Fill(text, sentenceValues);
     const size_t at = line.find('{');
     const RtString before = line.substr(0, at);
     if (!before.empty()) Sentence(sentences, row, 5, before);
@@ -56,8 +56,9 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
     TextPieces sentences;
     TextPieces facts;
     const Suspect& culprit = SuspectAt(suspects, culpritIndex);
-    const auto line = [&](int16_t row, const char* id, std::initializer_list<Placeholder> values) {
-        TranslatedLine(sentences, facts, row, id, values);
+    const auto line = [&](int16_t row, const RtString& text,
+                          std::initializer_list<Placeholder> values) {
+        TranslatedLine(sentences, facts, row, text, values);
     };
     switch (kind) {
         case 1: {
@@ -67,10 +68,10 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 letter = Str_Left(SuspectAt(suspects, draw(10, 1)).firstName, 1);
                 digit = Str_Mid("1234567890", draw(9, 1), 1);
             }
-            line(18, "clue1.line1", {});
-            line(19, "clue1.line2", {{"letter", letter}});
-            line(20, "clue1.line3", {});
-            line(21, "clue1.line4", {{"digit", digit}});
+            line(18, SayId("clue1.line1"), {});
+            line(19, SayId("clue1.line2"), {{"letter", letter}});
+            line(20, SayId("clue1.line3"), {});
+            line(21, SayId("clue1.line4"), {{"digit", digit}});
             break;
         }
         case 2: {
@@ -80,9 +81,9 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 eyes = SuspectAt(suspects, draw(10, 1)).eyes;
                 age = Digits(draw(60, 20));
             }
-            line(18, "clue2.line1", {});
-            line(19, "clue2.line2", {{"eyes", SayValue("eyes", eyes)}});
-            line(20, "clue2.line3", {{"age", age}});
+            line(18, SayId("clue2.line1"), {});
+            line(19, SayId("clue2.line2"), {{"eyes", SayValue("eyes", eyes)}});
+            line(20, SayId("clue2.line3"), {{"age", age}});
             break;
         }
         case 3: {
@@ -94,10 +95,10 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 fifth = Digits(draw(10, 0));
                 sixth = Digits(draw(10, 0));
             }
-            line(18, "clue3.line1", {});
-            line(19, "clue3.line2", {{"letter", letter}});
-            line(20, "clue3.line3", {});
-            line(21, "clue3.line4", {{"digit5", fifth}, {"digit6", sixth}});
+            line(18, SayId("clue3.line1"), {});
+            line(19, SayId("clue3.line2"), {{"letter", letter}});
+            line(20, SayId("clue3.line3"), {});
+            line(21, SayId("clue3.line4"), {{"digit5", fifth}, {"digit6", sixth}});
             break;
         }
         case 4: {
@@ -107,8 +108,8 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 from = &SuspectAt(suspects, draw(10, 1));
                 tall = &SuspectAt(suspects, draw(10, 1));
             }
-            line(18, "clue4.line1", {{"city", from->city}});
-            line(19, "clue4.line2",
+            line(18, SayId("clue4.line1"), {{"city", from->city}});
+            line(19, SayId("clue4.line2"),
                  {{"height", Fill(SayId("clue4.height"), {{"cm", tall->height}})}});
             break;
         }
@@ -120,12 +121,12 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 digits = Digits(draw(898, 101));
             }
             TranslatedLine(sentences, facts, 18,
-                           daysAgo == 1 ? "clue5.line1_one_day" : "clue5.line1", {},
+                           daysAgo == 1 ? SayId("clue5.line1_one_day") : SayId("clue5.line1"), {},
                            {{"days", Digits(daysAgo)}});
-            line(19, subject->hair == "calvo" ? "clue5.line2_bald" : "clue5.line2",
+            line(19, subject->hair == "calvo" ? SayId("clue5.line2_bald") : SayId("clue5.line2"),
                  {{"hair", SayValue("hair", subject->hair)}});
-            line(20, "clue5.line3", {});
-            line(21, "clue5.line4", {{"digits", digits}});
+            line(20, SayId("clue5.line3"), {});
+            line(21, SayId("clue5.line4"), {{"digits", digits}});
             break;
         }
         case 6: {
@@ -135,11 +136,11 @@ TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
                 named = &SuspectAt(suspects, draw(10, 1));
                 sum = Digits(draw(15, 9));
             }
-            line(18, "clue6.line1", {});
-            line(19, "clue6.line2",
+            line(18, SayId("clue6.line1"), {});
+            line(19, SayId("clue6.line2"),
                  {{"first", Str_Left(named->firstName, 1)}, {"last", Str_Left(named->surname, 1)}});
-            line(20, "clue6.line3", {});
-            line(21, "clue6.line4", {{"sum", sum}});
+            line(20, SayId("clue6.line3"), {});
+            line(21, SayId("clue6.line4"), {{"sum", sum}});
             break;
         }
         default:
@@ -163,7 +164,7 @@ TextPieces TranslatedIntroduction(const Witness& witness, const RtString& greeti
     if (Num_FromText(witness.age) < kRetirementAge) {
         const bool unemployed = witness.profession == "disoccupato";
         pieces.push_back({16, 5, 0,
-                          Fill(SayId(unemployed ? "call.age_unemployed" : "call.age_work"),
+                          Fill(unemployed ? SayId("call.age_unemployed") : SayId("call.age_work"),
                                {{"age", age}, {"profession", profession}})});
     } else {
         pieces.push_back(

@@ -28,6 +28,14 @@ case_ 'xx.po:2: "Linea": is wider than its original (6 columns, not 5)' '#, same
 case_ 'xx.po:1: "call.x": does not have the placeholders' 'msgctxt "call.x"' \
     'msgid "{a} e {b}"' 'msgstr "{a} and {c}"' '' 'msgid "Linea"' 'msgstr "Line"'
 case_ "game.cpp: Say(\"Linea\") has no entry in $work/xx.po" 'msgid "Lineo"' 'msgstr "Line"'
+printf 'Say("Linea"); SayId(id);\n' >"$work/game.cpp"
+printf 'msgid "Linea"\nmsgstr "Line"\n' >"$work/xx.po"
+if "$pocompile" "$work/out.cpp" "$work/xx.po" -- "$work/game.cpp" 2>"$work/err" ||
+    ! grep -qF 'game.cpp: SayId(...) takes a literal text' "$work/err"; then
+    echo "FAILED: a text the build cannot check"
+    failed=1
+fi
+printf 'Say("Linea");\n' >"$work/game.cpp"
 # A good one: the padded text in code page 437, octal escapes for the bytes above 127.
 printf '#, same-width\nmsgid "Linea"\nmsgstr "Liné"\n' >"$work/xx.po"
 if ! "$pocompile" "$work/out.cpp" "$work/xx.po" -- "$work/game.cpp" ||

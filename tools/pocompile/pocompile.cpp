@@ -208,14 +208,23 @@ void CheckSources(const std::vector<std::string>& sources, const std::vector<Cat
         std::stringstream whole;
         whole << in.rdbuf();
         const std::string s = whole.str();
-        for (const std::string call : {"Say(\"", "SayId(\""}) {
+        for (const std::string call : {"Say(", "SayId("}) {
             for (size_t at = s.find(call); at != std::string::npos; at = s.find(call, at + 1)) {
-                if (at > 0 && (std::isalnum(static_cast<unsigned char>(s[at - 1])) != 0)) continue;
-                const std::string literal = SourceLiteral(s, at + call.size());
-                const std::string key = (call == "SayId(\"" ? "ctx:" : "text:") + literal;
+                const char before = at > 0 ? s[at - 1] : ' ';
+                if (std::isalnum(static_cast<unsigned char>(before)) != 0 || before == '_') {
+                    continue;
+                }
+                const size_t open = at + call.size();
+                if (s.compare(open, 6, "const ") == 0) continue;  // the function itself
+                if (open >= s.size() || s[open] != '"') {
+                    Fail(path, call + "...) takes a literal text, which the build can check");
+                    continue;
+                }
+                const std::string literal = SourceLiteral(s, open + 1);
+                const std::string key = (call == "SayId(" ? "ctx:" : "text:") + literal;
                 for (size_t c = 0; c < catalogues.size(); ++c) {
                     if (keys[c].count(key) == 0) {
-                        Fail(path, call + Cp437_ToUtf8(literal) + "\") has no entry in " +
+                        Fail(path, call + "\"" + Cp437_ToUtf8(literal) + "\") has no entry in " +
                                        catalogues[c].path);
                     }
                 }
