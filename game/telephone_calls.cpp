@@ -15,6 +15,8 @@ constexpr const char* kEAcute = "\x82";  // é
 constexpr int16_t kRetirementAge = 60;
 constexpr int kProfessionCut = 22;
 constexpr int kRetiredProfessionCut = 20;
+// Where every line of a clue begins.
+constexpr int16_t kClueColumn = 5;
 
 void Sentence(TextPieces& pieces, int16_t row, int16_t column, const RtString& text) {
     pieces.push_back({row, column, kSentenceColour, text});
@@ -43,9 +45,10 @@ void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const
     const RtString line = Fill(text, sentenceValues);
     const size_t at = line.find('{');
     const RtString before = line.substr(0, at);
-    if (!before.empty()) Sentence(sentences, row, 5, before);
+    if (!before.empty()) Sentence(sentences, row, kClueColumn, before);
     if (at == RtString::npos) return;
-    Fact(facts, row, static_cast<int16_t>(5 + before.size()), Fill(line.substr(at), factValues));
+    Fact(facts, row, static_cast<int16_t>(kClueColumn + before.size()),
+         Fill(line.substr(at), factValues));
 }
 
 // The clue in another language: the same draws in the same order as the Italian, the facts
