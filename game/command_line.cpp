@@ -1,9 +1,11 @@
-// The game's command line: --help, --version, --scale and --fullscreen; other arguments are
-// ignored.
+// The game's command line: --help, --version, --scale, --fullscreen and --lang; other
+// arguments are ignored.
 #include "command_line.h"
 
 #include <algorithm>
 #include <string_view>
+
+#include "texts.h"
 
 #ifndef BRUNOLT_VERSION
 #error "BRUNOLT_VERSION comes from the project's version in CMakeLists.txt"
@@ -22,6 +24,30 @@ int ParseScale(std::string_view text) {
     return value >= 1 && value <= plat::kMaxWindowScale ? value : 0;
 }
 
+bool KnownLanguage(std::string_view code) {
+    for (size_t i = 0; i < kCatalogueLanguageCount; ++i) {
+        if (code == kCatalogueLanguages[i].code) return true;
+    }
+    return false;
+}
+
+// The value of `--NAME VALUE` or `--NAME=VALUE` at argv[i] (moving i past a separate value);
+// false when argv[i] is not that option. A missing value is empty.
+bool OptionValue(int argc, const char* const* argv, int& i, std::string_view name,
+                 std::string_view& value) {
+    const std::string_view arg = argv[i];
+    if (arg == name) {
+        // The next argument is the value, whatever it looks like.
+        value = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+        return true;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -38,16 +64,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             line.display.desktop_full_screen = true;
             continue;
         }
-        constexpr std::string_view kScaleIs = "--scale=";
         std::string_view value;
-        if (arg == "--scale") {
-            // The next argument is the number, whatever it looks like.
-            if (i + 1 < argc) value = argv[++i];
-        } else if (arg.substr(0, kScaleIs.size()) == kScaleIs) {
-            value = arg.substr(kScaleIs.size());
-        } else {
+        if (OptionValue(argc, argv, i, "--lang", value)) {
+            if (KnownLanguage(value)) {
+                line.language = value;
+            } else if (!refused) {
+                refused = true;
+                line.error = "brunolt: --lang takes one of " + Texts_Codes() + "\n";
+            }
             continue;
         }
+        if (!OptionValue(argc, argv, i, "--scale", value)) continue;
         const int scale = ParseScale(value);
         if (scale == 0 && !refused) {
             refused = true;
@@ -61,7 +88,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 }
 
 std::string CommandLineUsage() {
-    return "Usage: brunolt [--scale N] [--fullscreen] [--help] [--version]\n";
+    return "Usage: brunolt [--scale N] [--fullscreen] [--lang " + Texts_Codes() +
+           "] [--help] [--version]\n";
 }
 
 std::string CommandLineHelp() {
@@ -75,11 +103,13 @@ std::string CommandLineHelp() {
            "  --fullscreen  start in full screen at the desktop's own size, the picture\n"
            "                as large as it fits whole, centred; Alt+Enter toggles it with\n"
            "                the window\n"
+           "  --lang CODE   the language of the game's texts: it (Italian, the default,\n"
+           "                whatever the system's locale) or en (English)\n"
            "  --help        show this help and exit\n"
            "  --version     show the version and exit\n"
            "\n"
            "Without --fullscreen, Alt+Enter switches the screen to the closest listed mode.\n"
-           "Any other argument is ignored.\n"
+           "Any other argument is ignored; a wrong --scale or --lang ends with exit code 2.\n"
            "\n"
            "The best times are kept in tempo.max beside the game when it may be written\n"
            "there, otherwise in the player's own copy, $XDG_DATA_HOME/brunolt/tempo.max\n"

@@ -12,6 +12,7 @@
 #include "pictures.h"
 #include "screen.h"
 #include "screen_statements.h"
+#include "texts.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr int64_t kLightRed = 12;
 // there, over the prompt (both 24 columns wide).
 constexpr int16_t kPromptRow = 18;
 constexpr int16_t kPromptColumn = 9;
-constexpr const char* kNotSavedText = "Classifica non salvata!!";
 
 // The border tile stands every 40 pixels along three rows and every 24 pixels down both sides.
 constexpr int32_t kTileStepX = 40;
@@ -51,6 +51,12 @@ void WriteScoresFields(std::string& json) {
     json += ", \"newTime\": " + std::to_string(*g_scores_fields->newTime);
 }
 
+// The place's number and its mark.
+RtString Place(int w) {
+    const auto place = static_cast<int16_t>(w);
+    return Texts_Italian() ? PlaceText(place) : Int16NumberText(place) + Say("\xF8 ");
+}
+
 void DrawBorder(PictureBuffer& frameTile) {
     for (int32_t y : kTileRows) {
         for (int32_t x = 0; x <= kLastTileX; x += kTileStepX) {
@@ -70,10 +76,9 @@ void PrintReadPlace(int w, const RtString& name, const RtString& time) {
     END_STATEMENT;
     STMT(Colour(ListColour(w)));
     STMT(Locate(ListRow(w), kListColumn));
-    STMT(Scr_Print(PlaceText(static_cast<int16_t>(w)) + name, false);
-         Scr_Print(Scr_Tab(listed.column), false);
+    STMT(Scr_Print(Place(w) + name, false); Scr_Print(Scr_Tab(listed.column), false);
          Scr_Print(listed.minutes + "," + listed.seconds, false);
-         Scr_Print(Scr_Tab(kMinutesColumn), false); Scr_Print("Minuti", true));
+         Scr_Print(Scr_Tab(kMinutesColumn), false); Scr_Print(Say("Minuti"), true));
 }
 
 // Place w of the rewritten list: its old line erased, then the four-digit time from column 22.
@@ -81,9 +86,9 @@ void PrintRewrittenPlace(int w, const RtString& name, const RtString& time) {
     PrintLineAt(ListRow(w), kListColumn, RtString(kErasedWidth, ' '));
     STMT(Colour(ListColour(w)));
     STMT(Locate(ListRow(w), kListColumn));
-    STMT(Scr_Print(PlaceText(static_cast<int16_t>(w)) + name, false);
-         Scr_Print(Scr_Tab(kRewrittenTimeColumn), false); Scr_Print(RewrittenTimeText(time), false);
-         Scr_Print(Scr_Tab(kMinutesColumn), false); Scr_Print("Minuti", true));
+    STMT(Scr_Print(Place(w) + name, false); Scr_Print(Scr_Tab(kRewrittenTimeColumn), false);
+         Scr_Print(RewrittenTimeText(time), false); Scr_Print(Scr_Tab(kMinutesColumn), false);
+         Scr_Print(Say("Minuti"), true));
 }
 
 // The name entry on row 20: "_" marks where the next character goes; a dot again where one is
@@ -132,8 +137,8 @@ void ShowHighScores(const RtString& resultTime) {
     DrawBorder(frameTile);
 
     STMT(Colour(kYellow));
-    PrintLineAt(5, 12, "Primi cinque posti:");
-    PrintLineAt(kPromptRow, kPromptColumn, " Inserisci il tuo nome: ");
+    PrintLineAt(5, 12, Say("Primi cinque posti:"));
+    PrintLineAt(kPromptRow, kPromptColumn, Say(" Inserisci il tuo nome: "));
     PrintLineAt(kNameRow, kNameFirstColumn + 1, RtString(kNameMaxLength, '.'));
 
     STMT(File_Open(HighScores_PathToRead(), FileMode::Input, FileAccess::ByMode, FileLock::None,
@@ -166,7 +171,7 @@ void ShowHighScores(const RtString& resultTime) {
     if (opened) STMT(File_Close(kHighScoreFileNumber); saved = saved && !Err_IsPending());
     if (!saved) {
         STMT(Colour(kLightRed));
-        PrintLineAt(kPromptRow, kPromptColumn, kNotSavedText);
+        PrintLineAt(kPromptRow, kPromptColumn, Say("Classifica non salvata!!"));
     }
     STMT(Kbd_ReadChars(1));
 }

@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "game_state.h"
 #include "runtime_main.h"
+#include "texts.h"
 
 int main(int argc, char** argv) {
     const CommandLine line = ParseCommandLine(argc, argv);
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         case CommandLineAction::Play:
             break;
     }
+    Texts_Choose(line.language);
     plat::SdlClock clock;
     const std::unique_ptr<plat::Window> window = plat::MakeSdlWindow();
     const std::unique_ptr<plat::Mixer> mixer = plat::MakeSdlMixer();

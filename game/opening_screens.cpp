@@ -2,8 +2,12 @@
 // game the instructions, the case's bank and sum, and the menu of sound, time, exit and play.
 #include "opening_screens.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "case_generation.h"
 #include "errors.h"
@@ -16,6 +20,7 @@
 #include "screen_statements.h"
 #include "sound.h"
 #include "strings_ops.h"
+#include "texts.h"
 
 namespace {
 
@@ -92,7 +97,7 @@ void RedrawTime(int16_t playMinutes) {
 
 void PrintSoundSwitch(int16_t soundOff) {
     STMT(Locate(23, 18));
-    STMT(Scr_Print(soundOff != 0 ? "NO" : "SI", true));
+    STMT(Scr_Print(soundOff != 0 ? Say("NO") : Say("SI"), true));
 }
 
 // The menu's own values, published for the replay driver's state while the menu runs. The
@@ -109,6 +114,58 @@ void WriteMenuFields(std::string& json) {
     json += ", \"bankCityNumber\": " + std::to_string(*g_menu_fields->bankCityNumber);
     json += ", \"stolenSum\": " + std::to_string(*g_menu_fields->stolenSum);
     json += ", \"menuItem\": " + std::to_string(*g_menu_fields->selected);
+}
+
+// A line of the instructions box in another language: its text padded to the box's width.
+void PrintBoxRow(int64_t row, const RtString& text) {
+    const RtString bar(1, kVertical);
+    STMT(Locate(row, 8));
+    STMT(
+        Scr_Print(bar + text + Str_Space(std::max<int64_t>(0, 64 - std::ssize(text))) + bar, true));
+}
+
+// A line of the keys in another language: each key's placeholder becomes angle brackets in
+// the text's colour, with the key's symbol drawn between them afterwards in yellow.
+struct KeyGap {
+    const char* name;
+    RtString symbol;
+};
+void PrintKeysLine(int64_t row, const RtString& text) {
+    const KeyGap gaps[] = {{"{F4}", "F4"},
+                           {"{right}", Str_Chr(26)},
+                           {"{left}", Str_Chr(27)},
+                           {"{enter}", Str_Chr(17) + Str_Chr(0xD9)}};
+    RtString line = text;
+    std::vector<std::pair<int64_t, RtString>> symbols;
+    for (const KeyGap& gap : gaps) {
+        const size_t at = line.find(gap.name);
+        if (at == RtString::npos) continue;
+        line.replace(at, std::strlen(gap.name), "<" + Str_Space(std::ssize(gap.symbol)) + ">");
+        symbols.emplace_back(10 + static_cast<int64_t>(at) + 1, gap.symbol);
+    }
+    STMT(Colour(kLightGreen));
+    STMT(Locate(row, 10));
+    STMT(Scr_Print(line, true));
+    STMT(Colour(kYellow));
+    for (const auto& [column, symbol] : symbols) {
+        STMT(Locate(row, column));
+        STMT(Scr_Print(symbol, true));
+    }
+}
+
+// The instructions in another language: whole sentences with the city and the sum, and the
+// keys in the same colours and boxes as the Italian.
+void TranslatedInstructions(const RtString& city, int16_t stolenSum) {
+    PrintBoxRow(11, Fill(SayId("intro.case1"), {{"city", city}}));
+    PrintBoxRow(12, Fill(SayId("intro.case2"), {{"sum", Str_TrimLeft(Num_ToText(stolenSum))}}));
+    PrintBoxRow(13, SayId("intro.case3"));
+    PrintBoxRow(14, SayId("intro.case4"));
+    for (int64_t row = 15; row <= 17; ++row) PrintBoxRow(row, "");
+    STMT(Locate(18, 8));
+    STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
+    PrintKeysLine(15, SayId("intro.keys1"));
+    PrintKeysLine(16, SayId("intro.keys2"));
+    PrintKeysLine(17, SayId("intro.keys3"));
 }
 
 // The end of the program from the menu: two falling tones, then the runtime's end prompt.
@@ -136,18 +193,18 @@ void ShowDisclaimer() {
         STMT(Locate(8, 5));
         STMT(Scr_Print("*********************************", true));
         STMT(Locate(9, 5));
-        STMT(Scr_Print("* Ogni riferimento a persone  o *", true));
+        STMT(Scr_Print(Say("* Ogni riferimento a persone  o *"), true));
         STMT(Locate(10, 5));
-        STMT(Scr_Print("* cose  e/o a  fatti  realmente *", true));
+        STMT(Scr_Print(Say("* cose  e/o a  fatti  realmente *"), true));
         STMT(Locate(11, 5));
-        STMT(Scr_Print("* accaduti, \x8A puramente casuale *", true));
+        STMT(Scr_Print(Say("* accaduti, \x8A puramente casuale *"), true));
         STMT(Locate(12, 5));
         STMT(Scr_Print("*********************************", true));
         STMT(Colour(kWhite));
         STMT(Locate(15, 5));
-        STMT(Scr_Print(RtString("Per inf. Telefonare al ") + kInformationNumber, true));
+        STMT(Scr_Print(Say("Per inf. Telefonare al ") + kInformationNumber, true));
         STMT(Locate(18, 13));
-        STMT(Scr_Print("Premi un Tasto...", true));
+        STMT(Scr_Print(Say("Premi un Tasto..."), true));
         if (pass == 1) {
             // Ten rising tones, 100 Hz to 9100 Hz, heard only when the notice first appears.
             for (int frequency_hz = 100; frequency_hz <= 9100; frequency_hz += 1000) {
@@ -197,53 +254,57 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
     STMT(Locate(8, 8));
     STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
     STMT(Locate(9, 8));
-    STMT(Scr_Print(bar + "                      I S T R U Z I O N I                       " + bar,
-                   true));
+    STMT(Scr_Print(
+        bar + Say("                      I S T R U Z I O N I                       ") + bar, true));
     STMT(Locate(10, 8));
     STMT(Scr_Print(bar + Str_Space(64) + bar, true));
-    STMT(Locate(11, 8));
-    STMT(Scr_Print(bar + " Un evaso di galera, ha rubato in una banca di ", false));
-    STMT(Scr_Print(bankCities[static_cast<size_t>(bankCityNumber)], false));
-    STMT(Scr_Print(" una somma", false));
-    STMT(Scr_Print(Scr_Tab(73), false));
-    STMT(Scr_Print(bar, true));
-    STMT(Locate(12, 8));
-    STMT(Scr_Print(bar + " di", false));
-    STMT(Scr_Print(Num_ToText(stolenSum) + " ", false));
-    STMT(Scr_Print("miliardi di lire. Ora si trova rinchiuso nella sua villa " + bar, true));
-    STMT(Locate(13, 8));
-    STMT(Scr_Print(bar + " in campagna ed esce soltanto per comprarsi da mangiare e bere. " + bar,
-                   true));
-    STMT(Locate(14, 8));
-    STMT(Scr_Print(
-        bar + " Saprai scoprire chi \x8A, e qual'\x8A il suo numero di telefono?.... " + bar,
-        true));
-    for (int64_t row = 15; row <= 17; ++row) {
-        STMT(Locate(row, 8));
-        STMT(Scr_Print(bar, false));
+    if (!Texts_Italian()) {
+        TranslatedInstructions(bankCities[static_cast<size_t>(bankCityNumber)], stolenSum);
+    } else {
+        STMT(Locate(11, 8));
+        STMT(Scr_Print(bar + " Un evaso di galera, ha rubato in una banca di ", false));
+        STMT(Scr_Print(bankCities[static_cast<size_t>(bankCityNumber)], false));
+        STMT(Scr_Print(" una somma", false));
         STMT(Scr_Print(Scr_Tab(73), false));
         STMT(Scr_Print(bar, true));
-    }
-    STMT(Locate(18, 8));
-    STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
+        STMT(Locate(12, 8));
+        STMT(Scr_Print(bar + " di", false));
+        STMT(Scr_Print(Num_ToText(stolenSum) + " ", false));
+        STMT(Scr_Print("miliardi di lire. Ora si trova rinchiuso nella sua villa " + bar, true));
+        STMT(Locate(13, 8));
+        STMT(Scr_Print(
+            bar + " in campagna ed esce soltanto per comprarsi da mangiare e bere. " + bar, true));
+        STMT(Locate(14, 8));
+        STMT(Scr_Print(
+            bar + " Saprai scoprire chi \x8A, e qual'\x8A il suo numero di telefono?.... " + bar,
+            true));
+        for (int64_t row = 15; row <= 17; ++row) {
+            STMT(Locate(row, 8));
+            STMT(Scr_Print(bar, false));
+            STMT(Scr_Print(Scr_Tab(73), false));
+            STMT(Scr_Print(bar, true));
+        }
+        STMT(Locate(18, 8));
+        STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
 
-    // The keys, with gaps that the symbols fill in another colour.
-    STMT(Colour(kLightGreen));
-    STMT(Locate(15, 10));
-    STMT(Scr_Print("Telefonando ai dieci testimoni, potrai scoprire informazioni", true));
-    STMT(Locate(16, 10));
-    STMT(Scr_Print("utili. Prememdo <  > potrai avere l'elenco dei dieci sospetti.", true));
-    STMT(Locate(17, 10));
-    STMT(Scr_Print("Per comporre un numero di telefono utilizzare < > o < > e <  >", true));
-    STMT(Colour(kYellow));
-    STMT(Locate(16, 27));
-    STMT(Scr_Print("F4", true));
-    STMT(Locate(17, 57));
-    STMT(Scr_Print(Str_Chr(26), true));
-    STMT(Locate(17, 63));
-    STMT(Scr_Print(Str_Chr(27), true));
-    STMT(Locate(17, 69));
-    STMT(Scr_Print(Str_Chr(17) + Str_Chr(0xD9), true));
+        // The keys, with gaps that the symbols fill in another colour.
+        STMT(Colour(kLightGreen));
+        STMT(Locate(15, 10));
+        STMT(Scr_Print("Telefonando ai dieci testimoni, potrai scoprire informazioni", true));
+        STMT(Locate(16, 10));
+        STMT(Scr_Print("utili. Prememdo <  > potrai avere l'elenco dei dieci sospetti.", true));
+        STMT(Locate(17, 10));
+        STMT(Scr_Print("Per comporre un numero di telefono utilizzare < > o < > e <  >", true));
+        STMT(Colour(kYellow));
+        STMT(Locate(16, 27));
+        STMT(Scr_Print("F4", true));
+        STMT(Locate(17, 57));
+        STMT(Scr_Print(Str_Chr(26), true));
+        STMT(Locate(17, 63));
+        STMT(Scr_Print(Str_Chr(27), true));
+        STMT(Locate(17, 69));
+        STMT(Scr_Print(Str_Chr(17) + Str_Chr(0xD9), true));
+    }
 
     // The menu box.
     STMT(Colour(kLightRed));
@@ -277,13 +338,13 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
 
     STMT(Colour(kLightGreen));
     STMT(Locate(23, 12));
-    STMT(Scr_Print("Suono:", true));
+    STMT(Scr_Print(Say("Suono:"), true));
     STMT(Locate(23, 36));
-    STMT(Scr_Print("Esci al DOS", true));
+    STMT(Scr_Print(Say("Esci al DOS"), true));
     STMT(Locate(23, 61));
-    STMT(Scr_Print("G I O C O", true));
+    STMT(Scr_Print(Say("G I O C O"), true));
     STMT(Locate(26, 24));
-    STMT(Scr_Print("Tempo:", true));
+    STMT(Scr_Print(Say("Tempo:"), true));
     DrawGauge(playMinutes);
 
     STMT(Colour(kLightCyan));
@@ -293,7 +354,7 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
     // "min." stands in column 54 whatever the number's width, so a later redraw of a
     // two-digit number (which reaches column 53) never covers its first letter.
     STMT(Scr_Print(Scr_Tab(54), false));
-    STMT(Scr_Print("min.", true));
+    STMT(Scr_Print(Say("min."), true));
 
     STMT(Snd_PlayFile("Presenta.ogg", 1, 0, 1));
 
@@ -354,5 +415,5 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
     STMT(Colour(kWhite));
     STMT(SetMode(kDisclaimerMode));
     STMT(Locate(10, 12));
-    STMT(Scr_Print("Attendere prego.....", true));
+    STMT(Scr_Print(Say("Attendere prego....."), true));
 }

@@ -8,6 +8,7 @@
 #include "screen.h"
 #include "screen_statements.h"
 #include "strings_ops.h"
+#include "texts.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ EyeLook SuspectList_EyeLook(const RtString& eyes) {
 
 void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictures) {
     STMT(Scr_Cls(0, 0, 0));
-    PrintLineAt(2, 32, "Elenco sospetti:");
+    PrintLineAt(2, 32, Say("Elenco sospetti:"));
 
     const RtString emptyRow = TableLine('\xBA', ' ', '\xBA', '\xBA');
     END_STATEMENT;
@@ -71,14 +72,14 @@ void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictur
     STMT(Scr_Print(TableLine('\xC8', '\xCD', '\xCA', '\xBC'), true));
 
     STMT(Colour(kLightCyan));
-    PrintLineAt(5, 5, "NOME");
-    PrintLineAt(5, 16, "COGNOME");
-    PrintLineAt(5, 28, "CITTA'");
-    PrintLineAt(5, 37, "ETA'");
-    PrintLineAt(5, 43, "ALTEZZA");
-    PrintLineAt(5, 54, "CAPELLI");
-    PrintLineAt(5, 65, "OCCHI");
-    PrintLineAt(5, 75, "FOTO");
+    PrintLineAt(5, 5, Say("NOME"));
+    PrintLineAt(5, 16, Say("COGNOME"));
+    PrintLineAt(5, 28, Say("CITTA'"));
+    PrintLineAt(5, 37, Say("ETA'"));
+    PrintLineAt(5, 43, Say("ALTEZZA"));
+    PrintLineAt(5, 54, Say("CAPELLI"));
+    PrintLineAt(5, 65, Say("OCCHI"));
+    PrintLineAt(5, 75, Say("FOTO"));
 
     for (size_t i = 1; i <= 10; ++i) {
         const Suspect& s = suspects[i];
@@ -92,7 +93,9 @@ void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictur
         PrintLineAt(row, 27, s.city);
         PrintLineAt(row, 36, s.age);
         STMT(Colour(kYellow));
-        PrintLineAt(row, 43, "1," + s.height + " m.");
+        PrintLineAt(row, 43,
+                    Texts_Italian() ? "1," + s.height + " m."
+                                    : Fill(SayId("list.height"), {{"cm", s.height}}));
         STMT(Colour(kLightGreen));
 
         // Hair: the picture first, the face and frame are combined over it.
@@ -101,7 +104,9 @@ void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictur
         if (hair.pictureIndex >= 0) {
             STMT(PutPicture(587, top, *pictures.menHair[static_cast<size_t>(hair.pictureIndex)],
                             kPutOverwrite));
-            PrintLineAt(row, 53, hair.shortText);
+            PrintLineAt(
+                row, 53,
+                Texts_Italian() ? RtString(hair.shortText) : SayValue("hair.short", s.hair));
         } else {
             // Not one of the game's hair colours: shown as it is, without a hair picture.
             PrintLineAt(row, 53, s.hair);
@@ -110,7 +115,13 @@ void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictur
         const EyeLook eyes = SuspectList_EyeLook(s.eyes);
         END_STATEMENT;
         // An eye colour the game does not know is shown as it is.
-        PrintLineAt(row, 64, *eyes.shortText != '\0' ? RtString(eyes.shortText) : s.eyes);
+        if (*eyes.shortText == '\0') {
+            PrintLineAt(row, 64, s.eyes);
+        } else {
+            PrintLineAt(
+                row, 64,
+                Texts_Italian() ? RtString(eyes.shortText) : SayValue("eyes.short", s.eyes));
+        }
 
         STMT(PutPicture(585, top, *pictures.frame, kPutExclusiveOr));
         STMT(PutPicture(587, top, *pictures.face, kPutExclusiveOr));

@@ -21,6 +21,7 @@
 #include "suspect_list.h"
 #include "telephone_calls.h"
 #include "telephone_rules.h"
+#include "texts.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ constexpr char kPathBranch = '\xC3';  // ├
 constexpr char kPathDown = '\xB3';    // │
 constexpr char kLineTop = '\xD1';     // ╤
 constexpr char kSingleLine = '\xC4';  // ─
-constexpr const char* kNumberMark = "N\xF8 ";
 
 constexpr int32_t kTelephoneMode = 12;
 constexpr int32_t kTelephoneY = 384;
@@ -208,13 +208,23 @@ void Pause(const char* pause) {
     STMT(Snd_PlayMacro(pause));
 }
 
+// The mark before a number of the busy list.
+RtString NumberMark() {
+    return Say("N\xF8 ");
+}
+
+RtString NameText(const RtString& firstName, const RtString& surname, const RtString& city) {
+    if (Texts_Italian()) return PersonNameText(firstName, surname, city);
+    return Fill(SayId("phone.person"),
+                {{"first", firstName}, {"surname", surname}, {"city", city}});
+}
 RtString LineNameText(const Telephone& t, int16_t line) {
     const Witness& w = t.witnesses.at(static_cast<size_t>(line));
-    return PersonNameText(w.firstName, w.surname, w.city);
+    return NameText(w.firstName, w.surname, w.city);
 }
 RtString CulpritNameText(const Telephone& t) {
     const Suspect& s = t.suspects.at(static_cast<size_t>(t.culpritIndex));
-    return PersonNameText(s.firstName, s.surname, s.city);
+    return NameText(s.firstName, s.surname, s.city);
 }
 
 // ---- The screen ---------------------------------------------------------------------------------
@@ -239,7 +249,7 @@ void DrawScreen(Telephone& t) {
     SmallBox(2, 45, 32);  // messages
     SmallBox(6, 69, 8);   // the line lamp
     STMT(Colour(11));
-    PrintAt(7, 71, "Linea");
+    PrintAt(7, 71, Say("Linea"));
 
     // The right panel: busy numbers, conversations and time.
     PrintAt(10, 59, FrameLine(kTopLeft, 18, kTopRight));
@@ -250,11 +260,11 @@ void DrawScreen(Telephone& t) {
     PrintAt(23, 59, FrameLine(kLeftT, 18, kRightT));
     PrintAt(25, 59, FrameLine(kLeftT, 18, kRightT));
     PrintAt(27, 59, FrameLine(kBottomLeft, 18, kBottomRight));
-    PrintAt(11, 61, "Numeri occupati:");
-    PrintAt(24, 61, "Comunicazioni:" + Trimmed(t.commsCount));
-    PrintAt(26, 61, "Tempo:");
+    PrintAt(11, 61, Say("Numeri occupati:"));
+    PrintAt(24, 61, Say("Comunicazioni:") + Trimmed(t.commsCount));
+    PrintAt(26, 61, Say("Tempo:"));
     STMT(Colour(kYellow));
-    STMT(Scr_Print("minuti" + Num_ToText(t.playMinutes) + " ", false));
+    STMT(Scr_Print(Say("minuti") + Num_ToText(t.playMinutes) + " ", false));
 
     // The dial: its frame, the strip of digit windows and the track of the pulse marker.
     STMT(Colour(12));
@@ -289,7 +299,7 @@ void DrawScreen(Telephone& t) {
     }
 
     STMT(Colour(10));
-    PrintAt(3, 14, "Numero di telefono:");
+    PrintAt(3, 14, Say("Numero di telefono:"));
     STMT(Colour(kYellow));
     PrintAt(3, 6, "0");
     PrintAt(5, 4, "1 2 3");
@@ -298,10 +308,10 @@ void DrawScreen(Telephone& t) {
     SmallBox(6, 54, 12);  // the digit being chosen
     for (int16_t k = 1; k <= kLineCount; ++k) {
         const RtString& number = t.lines.lineNumbers[static_cast<size_t>(k)];
-        if (!number.empty()) PrintAt(12 + k, 61, kNumberMark + ShownNumber(number));
+        if (!number.empty()) PrintAt(12 + k, 61, NumberMark() + ShownNumber(number));
     }
     STMT(Colour(10));
-    PrintAt(7, 56, "Scelta N\xF8");
+    PrintAt(7, 56, Say("Scelta N\xF8"));
     PrintAt(7, 65, Trimmed(t.digitValue));
 
     STMT(Num_Randomize(Num_Timer()));
@@ -328,7 +338,7 @@ void ShowNotice(Telephone& t) {
     const RtString shown = Lines_StartNotice(t.lines);
     END_STATEMENT;
     STMT(Colour(kYellow));
-    PrintAt(3, 51, "C'e un numero libero !!");
+    PrintAt(3, 51, Say("C'e un numero libero !!"));
     STMT(Colour(kHighlight));
     PrintAt(12, 61, "** " + shown + " **");
     Tune(t, "L30O4abc", nullptr);
@@ -357,7 +367,7 @@ RtString WaitingTone(Telephone& t) {
 }
 
 void TimeOut(Telephone& t) {
-    PrintAt(27, 3, "Tempo scaduto!!!" + Str_Space(35));
+    PrintAt(27, 3, Say("Tempo scaduto!!!") + Str_Space(35));
     if (t.soundOff == 0) {
         STMT(Snd_PlayFile("scaduto.ogg", 0, 0, 0));
         for (int32_t frequency_hz = 10000; frequency_hz >= 100; frequency_hz -= 150) {
@@ -480,11 +490,11 @@ void Browse(Telephone& t, int direction) {
     if (l.browseStarted) {
         STMT(Colour(kYellow));
         PrintAt(previous + 12, 61,
-                kNumberMark + ShownNumber(l.lineNumbers.at(static_cast<size_t>(previous))));
+                NumberMark() + ShownNumber(l.lineNumbers.at(static_cast<size_t>(previous))));
     }
     STMT(Colour(10));
     PrintAt(selected + 12, 61,
-            kNumberMark + ShownNumber(l.lineNumbers.at(static_cast<size_t>(selected))));
+            NumberMark() + ShownNumber(l.lineNumbers.at(static_cast<size_t>(selected))));
 
     if (l.browseStarted) {
         STMT(PutPicture(8 * l.lineSums.at(static_cast<size_t>(previous)) + 11, kTelephoneY,
@@ -496,7 +506,7 @@ void Browse(Telephone& t, int direction) {
     STMT(l.browseStarted = true);
 
     STMT(Colour(10));
-    PrintAt(27, 3, "Numero di telefono di:");
+    PrintAt(27, 3, Say("Numero di telefono di:"));
     STMT(Colour(kYellow));
     STMT(Scr_Print(LineNameText(t, selected), false));
 }
@@ -630,7 +640,7 @@ PassEnd DecideOutcome(Telephone& t) {
     END_STATEMENT;
 
     if (nonexistent) {
-        PrintAt(3, 50, "  Numero inesistente!! ");
+        PrintAt(3, 50, Say("  Numero inesistente!! "));
         for (int signal = 0; signal < 5; ++signal) Tune(t, "L10O0aP16", "P5");
         if (!l.linesFull) STMT(Lines_BlankPath(l, t.targetSum));
     }
@@ -644,7 +654,7 @@ PassEnd DecideOutcome(Telephone& t) {
         const bool newNumber = Call_IsNewAnswered(l);
         END_STATEMENT;
         if (newNumber) STMT(Lines_TakeAnsweredNew(l, number, t.dialledSum));
-        PrintAt(3, 50, "    Numero libero !!!   ");
+        PrintAt(3, 50, Say("    Numero libero !!!   "));
         const RtString name = culprit ? CulpritNameText(t) : LineNameText(t, l.selectedLine);
         END_STATEMENT;
         if (t.soundOff == 0) {
@@ -653,7 +663,7 @@ PassEnd DecideOutcome(Telephone& t) {
             }
             Pause("P1");
         }
-        PrintAt(27, 3, "Numero di telefono di:");
+        PrintAt(27, 3, Say("Numero di telefono di:"));
         STMT(Scr_Print(name, false));
         for (int ring = 0; ring < 3; ++ring) {
             PrintAt(7, 76, " ");
@@ -663,7 +673,7 @@ PassEnd DecideOutcome(Telephone& t) {
         }
         PrintAt(7, 76, " ");
         // The new number's row in the busy list is that of the line it took.
-        if (newNumber) PrintAt(l.selectedLine + 12, 61, kNumberMark + ShownNumber(number));
+        if (newNumber) PrintAt(l.selectedLine + 12, 61, NumberMark() + ShownNumber(number));
         PrintAt(27, 3, Str_Space(55));
         OpenConversation(t, culprit, l.selectedLine);
         if (culprit) {
@@ -673,18 +683,18 @@ PassEnd DecideOutcome(Telephone& t) {
         WitnessTalks(t, l.selectedLine);
     } else {
         if (!noticeShowing && t.dialledSum == t.targetSum) {
-            PrintAt(3, 50, "    Numero occupato!!  ");
-            PrintAt(27, 3, "Numero di telefono di:");
+            PrintAt(3, 50, Say("    Numero occupato!!  "));
+            PrintAt(27, 3, Say("Numero di telefono di:"));
             STMT(Colour(11));
             STMT(Scr_Print(LineNameText(t, l.currentLine), false));
             BusySignals(t, 10);
             STMT(Lines_StoreOnCurrent(l, number, t.dialledSum));
             STMT(Colour(kYellow));
-            PrintAt(l.currentLine + 11, 61, kNumberMark + ShownNumber(number));
+            PrintAt(l.currentLine + 11, 61, NumberMark() + ShownNumber(number));
         }
         PrintAt(27, 3, Str_Space(55));
         if (Call_IsBusyStoredLine(l)) {
-            PrintAt(3, 50, "    Numero occupato!!   ");
+            PrintAt(3, 50, Say("    Numero occupato!!   "));
             BusySignals(t, 5);
         }
     }

@@ -3,6 +3,7 @@
 
 #include "numbers.h"
 #include "strings_ops.h"
+#include "texts.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ constexpr const char* kEAcute = "\x82";  // é
 constexpr int16_t kRetirementAge = 60;
 constexpr int kProfessionCut = 22;
 constexpr int kRetiredProfessionCut = 20;
+// Where every line of a clue begins.
+constexpr int16_t kClueColumn = 5;
 
 void Sentence(TextPieces& pieces, int16_t row, int16_t column, const RtString& text) {
     pieces.push_back({row, column, kSentenceColour, text});
@@ -30,13 +33,158 @@ RtString Initials(const Suspect& person) {
     return Str_Left(person.firstName, 1) + ". e " + Str_Left(person.surname, 1) + ".";
 }
 
+RtString Digits(int32_t value) {
+    return Str_TrimLeft(Num_ToText(value));
+}
+
+// A line of a clue in another language, from its template: the sentence's own placeholders
+// filled in; up to the first fact in the sentences' colour, from there on in the facts'.
+void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const RtString& text,
+                    std::initializer_list<Placeholder> factValues,
+                    std::initializer_list<Placeholder> sentenceValues = {}) {
+    const RtString line = Fill(text, sentenceValues);
+    const size_t at = line.find('{');
+    const RtString before = line.substr(0, at);
+    if (!before.empty()) Sentence(sentences, row, kClueColumn, before);
+    if (at == RtString::npos) return;
+    Fact(facts, row, static_cast<int16_t>(kClueColumn + before.size()),
+         Fill(line.substr(at), factValues));
+}
+
+// The clue in another language: the same draws in the same order as the Italian, the facts
+// written into whole sentences.
+TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
+                          int16_t culpritIndex, const RtString& culpritNumber, int16_t daysAgo,
+                          const RandomDraw& draw) {
+    TextPieces sentences;
+    TextPieces facts;
+    const Suspect& culprit = SuspectAt(suspects, culpritIndex);
+    const auto line = [&](int16_t row, const RtString& text,
+                          std::initializer_list<Placeholder> values) {
+        TranslatedLine(sentences, facts, row, text, values);
+    };
+    switch (kind) {
+        case 1: {
+            RtString letter = Str_Left(culprit.firstName, 1);
+            RtString digit = Str_Left(culpritNumber, 1);
+            if (invented) {
+                letter = Str_Left(SuspectAt(suspects, draw(10, 1)).firstName, 1);
+                digit = Str_Mid("1234567890", draw(9, 1), 1);
+            }
+            line(18, SayId("clue1.line1"), {});
+            line(19, SayId("clue1.line2"), {{"letter", letter}});
+            line(20, SayId("clue1.line3"), {});
+            line(21, SayId("clue1.line4"), {{"digit", digit}});
+            break;
+        }
+        case 2: {
+            RtString eyes = culprit.eyes;
+            RtString age = Str_TrimLeft(culprit.age);
+            if (invented) {
+                eyes = SuspectAt(suspects, draw(10, 1)).eyes;
+                age = Digits(draw(60, 20));
+            }
+            line(18, SayId("clue2.line1"), {});
+            line(19, SayId("clue2.line2"), {{"eyes", SayValue("eyes", eyes)}});
+            line(20, SayId("clue2.line3"), {{"age", age}});
+            break;
+        }
+        case 3: {
+            RtString letter = Str_Left(culprit.surname, 1);
+            RtString fifth = Str_Mid(culpritNumber, 5, 1);
+            RtString sixth = Str_Mid(culpritNumber, 6, 1);
+            if (invented) {
+                letter = Str_Left(SuspectAt(suspects, draw(10, 1)).surname, 1);
+                fifth = Digits(draw(10, 0));
+                sixth = Digits(draw(10, 0));
+            }
+            line(18, SayId("clue3.line1"), {});
+            line(19, SayId("clue3.line2"), {{"letter", letter}});
+            line(20, SayId("clue3.line3"), {});
+            line(21, SayId("clue3.line4"), {{"digit5", fifth}, {"digit6", sixth}});
+            break;
+        }
+        case 4: {
+            const Suspect* from = &culprit;
+            const Suspect* tall = &culprit;
+            if (invented) {
+                from = &SuspectAt(suspects, draw(10, 1));
+                tall = &SuspectAt(suspects, draw(10, 1));
+            }
+            line(18, SayId("clue4.line1"), {{"city", from->city}});
+            line(19, SayId("clue4.line2"),
+                 {{"height", Fill(SayId("clue4.height"), {{"cm", tall->height}})}});
+            break;
+        }
+        case 5: {
+            const Suspect* subject = &culprit;
+            RtString digits = Str_Left(culpritNumber, 3);
+            if (invented) {
+                subject = &SuspectAt(suspects, draw(10, 1));
+                digits = Digits(draw(898, 101));
+            }
+            TranslatedLine(sentences, facts, 18,
+                           daysAgo == 1 ? SayId("clue5.line1_one_day") : SayId("clue5.line1"), {},
+                           {{"days", Digits(daysAgo)}});
+            line(19, subject->hair == "calvo" ? SayId("clue5.line2_bald") : SayId("clue5.line2"),
+                 {{"hair", SayValue("hair", subject->hair)}});
+            line(20, SayId("clue5.line3"), {});
+            line(21, SayId("clue5.line4"), {{"digits", digits}});
+            break;
+        }
+        case 6: {
+            const Suspect* named = &culprit;
+            RtString sum = Digits(DigitSum(Str_Right(culpritNumber, 3)));
+            if (invented) {
+                named = &SuspectAt(suspects, draw(10, 1));
+                sum = Digits(draw(15, 9));
+            }
+            line(18, SayId("clue6.line1"), {});
+            line(19, SayId("clue6.line2"),
+                 {{"first", Str_Left(named->firstName, 1)}, {"last", Str_Left(named->surname, 1)}});
+            line(20, SayId("clue6.line3"), {});
+            line(21, SayId("clue6.line4"), {{"sum", sum}});
+            break;
+        }
+        default:
+            break;
+    }
+    sentences.insert(sentences.end(), facts.begin(), facts.end());
+    return sentences;
+}
+
+// A witness's introduction in another language: whole sentences, the age without its blank
+// and the profession as the catalogue says it, uncut.
+TextPieces TranslatedIntroduction(const Witness& witness, const RtString& greeting) {
+    TextPieces pieces;
+    const RtString age = Str_TrimLeft(witness.age);
+    const RtString profession = SayValue("profession", witness.profession);
+    pieces.push_back({15, 5, 0,
+                      Fill(SayId("call.greeting"), {{"greeting", greeting},
+                                                    {"first", witness.firstName},
+                                                    {"surname", witness.surname},
+                                                    {"city", witness.city}})});
+    if (Num_FromText(witness.age) < kRetirementAge) {
+        const bool unemployed = witness.profession == "disoccupato";
+        pieces.push_back({16, 5, 0,
+                          Fill(unemployed ? SayId("call.age_unemployed") : SayId("call.age_work"),
+                               {{"age", age}, {"profession", profession}})});
+    } else {
+        pieces.push_back(
+            {16, 5, 0, Fill(SayId("call.age_worked"), {{"age", age}, {"profession", profession}})});
+        pieces.push_back({17, 5, 0, SayId("call.retired")});
+    }
+    return pieces;
+}
+
 }  // namespace
 
 RtString Greeting(int16_t hour) {
-    return hour >= 1 && hour < 14 ? "Buongiorno," : "Buonasera,";
+    return hour >= 1 && hour < 14 ? Say("Buongiorno,") : Say("Buonasera,");
 }
 
 TextPieces WitnessIntroduction(const Witness& witness, const RtString& greeting) {
+    if (!Texts_Italian()) return TranslatedIntroduction(witness, greeting);
     TextPieces pieces;
     const RtString sexLetter = Str_Right(witness.firstName, 1);
     pieces.push_back({15, 5, 0,
@@ -84,6 +232,9 @@ void DrawReliability(ClueChoice& choice, WitnessMemory& memory, int16_t witness,
 TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culpritIndex,
                     const RtString& culpritNumber, int16_t daysAgo, const RtString& sexLetter,
                     const RandomDraw& draw) {
+    if (!Texts_Italian()) {
+        return TranslatedClue(kind, invented, suspects, culpritIndex, culpritNumber, daysAgo, draw);
+    }
     TextPieces sentences;
     TextPieces facts;
     const Suspect& culprit = SuspectAt(suspects, culpritIndex);
@@ -196,21 +347,41 @@ TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16
 }
 
 RtString Farewell(const Witness& witness) {
+    if (!Texts_Italian()) {
+        return Fill(SayId("call.farewell"),
+                    {{"first", witness.firstName}, {"surname", witness.surname}});
+    }
     return "--- Distinti saluti da " + witness.firstName + " " + witness.surname + " ---";
 }
 
 TextPieces ConfessionOpening(const Suspect& culprit) {
+    if (!Texts_Italian()) {
+        return {
+            {15, 5, kSentenceColour,
+             Fill(SayId("confession.line1"), {{"first", culprit.firstName},
+                                              {"surname", culprit.surname},
+                                              {"city", culprit.city}})},
+            {16, 5, 0, Say("Mi avete scoperto.....sono rovinato!!!..")},
+            {17, 5, 0, SayId("confession.line3")},
+        };
+    }
     return {
         {15, 5, kSentenceColour,
          "Salve, sono " + culprit.firstName + " " + culprit.surname + " di " + culprit.city},
-        {16, 5, 0, "Mi avete scoperto.....sono rovinato!!!.."},
+        {16, 5, 0, Say("Mi avete scoperto.....sono rovinato!!!..")},
         {17, 5, 0, RtString("Per me ") + kEGrave + " la fine!!!" + RtString(21, '.')},
     };
 }
 
 TextPieces ConfessionClosing() {
+    if (!Texts_Italian()) {
+        return {
+            {20, 5, 0, Say("--- altro che Distinti Saluti ---")},
+            {21, 5, 0, SayId("confession.line5")},
+        };
+    }
     return {
-        {20, 5, 0, "--- altro che Distinti Saluti ---"},
+        {20, 5, 0, Say("--- altro che Distinti Saluti ---")},
         {21, 5, 0,
          "--- andate a fa....!!!?"
          "?!!!!?"

@@ -1,4 +1,4 @@
-// brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--stats] SCRIPT
+// brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang CODE] [--stats] SCRIPT
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 
 #include "game_state.h"
 #include "replay_driver.h"
+#include "texts.h"
 
 namespace {
 
@@ -19,14 +20,15 @@ constexpr long kFastestScaledSpeed = 20;
 // To standard output with exit code 0 when asked for with --help, else to standard error with 2.
 int Usage(bool asked_for_help = false) {
     std::fprintf(asked_for_help ? stdout : stderr,
-                 "usage: brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--stats] "
-                 "SCRIPT\n"
+                 "usage: brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang %s] "
+                 "[--stats] SCRIPT\n"
                  "  --speed max  virtual time (the default): the game's clock moves only while\n"
                  "               the game waits, so a run is as fast as the machine allows and\n"
                  "               the same script gives the same game every time\n"
                  "  --speed N    real time N times faster (1 to %ld), to watch a run\n"
+                 "  --lang CODE  the language of the game's texts (it by default)\n"
                  "  --stats      print what the run cost when it ends\n",
-                 kFastestScaledSpeed);
+                 Texts_Codes().c_str(), kFastestScaledSpeed);
     return asked_for_help ? 0 : 2;
 }
 
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") return Usage(true);
-        if ((arg == "--dir" || arg == "--speed" || arg == "--clock") && i + 1 >= argc) {
+        if ((arg == "--dir" || arg == "--speed" || arg == "--clock" || arg == "--lang") &&
+            i + 1 >= argc) {
             return Usage();
         }
         if (arg == "--dir") {
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--clock") {
             options.clock_seconds_of_day = Replay_ParseClock(argv[++i]);
             if (options.clock_seconds_of_day < 0) return Usage();
+        } else if (arg == "--lang") {
+            if (!Texts_Choose(argv[++i])) return Usage();
         } else if (arg == "--stats") {
             print_stats = true;
         } else if (!arg.empty() && arg[0] == '-') {

@@ -37,7 +37,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # The data files (the pictures are made by a native tool) come from a native build of them.
 cmake -S . -B build -DBRUNOLT_WERROR=ON >/dev/null
-cmake --build build -j2 --target brunolt_data brunolt_pictures >/dev/null
+cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile >/dev/null
 mkdir -p build-web/data
 for f in build/bin/*.grh build/bin/*.ogg build/bin/tempo.max; do
     cmp -s "$f" "build-web/data/${f##*/}" || cp "$f" build-web/data/

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include "command_line.h"
 #include "files_os.h"
 #include "game_state.h"
 #include "runtime_main.h"
+#include "texts.h"
 
 namespace {
 
@@ -100,5 +102,7 @@ int main(int argc, char** argv) {
     platform.window = window.get();
     platform.mixer = mixer.get();
     platform.module_directory = kGameFolder;
+    // The page passes the player's language as --lang.
+    Texts_Choose(ParseCommandLine(argc, argv).language);
     return RuntimeMain(argc, argv, platform, GameMain);
 }

@@ -22,7 +22,9 @@ TEST(CommandLine, HelpAndVersionAreAnsweredAndOtherArgumentsIgnored) {
     EXPECT_EQ(Parse({"--scale", "0", "--help"}).action, CommandLineAction::ShowHelp);
     EXPECT_EQ(CommandLineVersion(), "Brunolt " PROJECT_VERSION "\n");
     const std::string help = CommandLineHelp();
-    EXPECT_EQ(help.rfind("Usage: brunolt [--scale N] [--fullscreen] [--help] [--version]\n", 0),
+    EXPECT_EQ(help.rfind("Usage: brunolt [--scale N] [--fullscreen] [--lang it|en] [--help] "
+                         "[--version]\n",
+                         0),
               0u);
     EXPECT_EQ(help.rfind(CommandLineUsage(), 0), 0u);
     EXPECT_NE(help.find("--scale N"), std::string::npos);
@@ -60,6 +62,26 @@ TEST(CommandLine, DisplayOptionsAreReadAndAWrongScaleRefused) {
         EXPECT_EQ(line.action, CommandLineAction::Refuse) << wrong.size() << " " << wrong.back();
         EXPECT_EQ(line.error, "brunolt: --scale takes a whole number from 1 to 8\n");
     }
+}
+
+TEST(CommandLine, TheLanguageIsItalianUnlessAKnownOneIsChosen) {
+    EXPECT_EQ(Parse({}).language, "it");
+    EXPECT_EQ(Parse({"--lang", "en"}).language, "en");
+    EXPECT_EQ(Parse({"--lang=en", "--scale", "2"}).language, "en");
+    EXPECT_EQ(Parse({"--lang=en", "--lang", "it"}).language, "it");  // the last counts
+    EXPECT_NE(CommandLineHelp().find("--lang CODE"), std::string::npos);
+    for (const std::vector<const char*>& wrong : {std::vector<const char*>{"--lang"},
+                                                  {"--lang", "de"},
+                                                  {"--lang", "EN"},
+                                                  {"--lang="},
+                                                  {"--lang", "--fullscreen"}}) {
+        const CommandLine line = Parse(wrong);
+        EXPECT_EQ(line.action, CommandLineAction::Refuse) << wrong.back();
+        EXPECT_EQ(line.error, "brunolt: --lang takes one of it|en\n");
+    }
+    // The first wrong option names itself.
+    EXPECT_EQ(Parse({"--scale", "0", "--lang", "xx"}).error,
+              "brunolt: --scale takes a whole number from 1 to 8\n");
 }
 
 }  // namespace

@@ -43,4 +43,13 @@ if TMPDIR="$work/tmp" "$replay" --dir "$work/missing" "$work/ok.replay" 2>"$work
     echo "FAILED: --dir of a missing folder"
     failed=1
 fi
+# An unknown language is refused with the usage and exit code 2, like every wrong argument.
+for lang in de "" IT; do
+    TMPDIR="$work/tmp" "$replay" --lang "$lang" "$work/ok.replay" >"$work/out" 2>"$work/err"
+    code=$?
+    if [ $code -ne 2 ] || ! grep -qF -- "--lang it|en" "$work/err"; then
+        echo "FAILED: --lang '$lang' -> exit $code"
+        failed=1
+    fi
+done
 exit $failed
