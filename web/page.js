@@ -233,7 +233,14 @@ var BrunoltPage = (function() {
     if (ended) ended(code);
     document.title = 'Brunolt';
   };
+  // A click on the page's own buttons gives the keys back to the game; a button reached with
+  // Tab keeps the focus.
   canvas.addEventListener('mousedown', function() { canvas.focus(); });
+  [muteButton, fullScreenButton].forEach(function(button) {
+    button.addEventListener('click', function(event) {
+      if (event.detail > 0) canvas.focus();
+    });
+  });
   canvas.focus();
 
   return {

@@ -65,6 +65,8 @@
       if (event.detail === 0) page.sendKey(key, code, text);
     });
     button.addEventListener('contextmenu', function(event) { event.preventDefault(); });
+    // A tapped key takes no focus: the typing field keeps it, and with it the device's keyboard.
+    button.addEventListener('mousedown', function(event) { event.preventDefault(); });
     keysBox.appendChild(button);
   });
 
