@@ -187,7 +187,7 @@ def phone_landscape(check, port, helper, shots):
         browser.close()
 
 
-def desktop(check, port, helper, width, height, measure):
+def desktop(check, port, helper, width, height, measure, shots=None):
     browser = start(port, width, height, 1, False)
     titles = set()
     try:
@@ -209,6 +209,8 @@ def desktop(check, port, helper, width, height, measure):
         browser.key(" ", "Space", 32, " ")
         until(browser, helper, "M  E  N  U", 30)
         titles.add(browser.evaluate("document.title"))
+        if shots:
+            browser.screenshot(os.path.join(shots, "browser.png"))
         if measure:
             # The menu's music: heard, then silenced by the page's button.
             browser.wait_for("BrunoltPage.audio.level() > 0.01", 10, "the menu's music")
@@ -252,7 +254,7 @@ def main():
     try:
         for run in (lambda: phone_portrait(check, port, helper, shots),
                     lambda: phone_landscape(check, port, helper, shots),
-                    lambda: desktop(check, port, helper, 1366, 768, True),
+                    lambda: desktop(check, port, helper, 1366, 768, True, shots),
                     lambda: desktop(check, port, helper, 1920, 1080, False)):
             try:
                 run()
