@@ -183,6 +183,18 @@ def phone_landscape(check, port, helper, shots):
         check(keys_clear_of_canvas(browser), "landscape: no key lies over the screen")
         if shots:
             browser.screenshot(os.path.join(shots, "touch_landscape.png"))
+        # A held arrow repeats (after half a second, every tenth), and stops when let go.
+        browser.evaluate("window.arrows = 0; document.addEventListener('keydown',"
+                         " e => { if (e.keyCode === 39) window.arrows++; })")
+        left, top, right, bottom = rect(browser, '#keys button[data-key="ArrowRight"]')
+        point = {"x": (left + right) / 2, "y": (top + bottom) / 2, "id": 1}
+        browser.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        time.sleep(1.0)
+        browser.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        held = browser.evaluate("window.arrows")
+        time.sleep(0.5)
+        check(held >= 3 and browser.evaluate("window.arrows") == held,
+              f"landscape: a held arrow repeats and stops when let go ({held} presses in 1 s)")
     finally:
         browser.close()
 
