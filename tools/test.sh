@@ -28,6 +28,7 @@ sh tests/install/check_package.sh build
 ./tools/web.sh
 python3 tests/web/browser_test.py build-web build/bin/canvas_cells
 python3 tests/web/language_test.py build-web build/bin/canvas_cells
+python3 tests/web/touch_test.py build-web build/bin/canvas_cells
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_config build-asan clang clang++ -DBRUNOLT_SANITIZE=address -DBRUNOLT_FUZZ=ON

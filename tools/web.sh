@@ -37,7 +37,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # The data files (the pictures are made by a native tool) come from a native build of them.
 cmake -S . -B build -DBRUNOLT_WERROR=ON >/dev/null
-cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile >/dev/null
+cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile brunolt_icons >/dev/null
 mkdir -p build-web/data
 for f in build/bin/*.grh build/bin/*.ogg build/bin/tempo.max; do
     cmp -s "$f" "build-web/data/${f##*/}" || cp "$f" build-web/data/
@@ -46,7 +46,9 @@ done
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 make -s -f web/Makefile -j2 BUILD=build-web VERSION="$version"
 cp web/index.html build-web/index.html
-echo "web: built build-web/ (brunolt.js, brunolt.wasm, brunolt.data, index.html)"
+cp web/page.js web/page.css web/touch.js build-web/
+cp build/icons/32.png build-web/favicon.png
+echo "web: built build-web/ (brunolt.js, brunolt.wasm, brunolt.data, the page and its icon)"
 
 if $serve; then
     echo "web: serving build-web/ on http://localhost:$port/ (Ctrl+C stops)"

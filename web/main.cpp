@@ -5,7 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "command_line.h"
 #include "files_os.h"
@@ -85,13 +88,56 @@ class BrowserStorageCalls final : public FileSystemCalls {
     std::atomic<int32_t> persisted_{0};
 };
 
+// The SDL window as the page shows it: the tab keeps the page's own title and favicon, so the
+// runtime's caption and icon are not passed on (the browser's SDL has nowhere to show them).
+class PageWindow final : public plat::Window {
+  public:
+    bool poll_event(plat::WindowEvent& event) override { return sdl_->poll_event(event); }
+    void inject_event(const plat::WindowEvent& event) override { sdl_->inject_event(event); }
+    uint8_t app_state() override { return sdl_->app_state(); }
+    void enable_key_repeat(int delay_ms, int interval_ms) override {
+        sdl_->enable_key_repeat(delay_ms, interval_ms);
+    }
+    plat::LockKeyState lock_keys() override { return sdl_->lock_keys(); }
+    std::vector<plat::ScreenSize> full_screen_sizes(bool& any_size) override {
+        return sdl_->full_screen_sizes(any_size);
+    }
+    plat::ScreenSize desktop_size() override { return sdl_->desktop_size(); }
+    plat::VideoSurface* set_video_mode(int width, int height, bool full_screen) override {
+        return sdl_->set_video_mode(width, height, full_screen);
+    }
+    void update() override { sdl_->update(); }
+    void update_rects(const std::vector<plat::SurfaceRect>& rects) override {
+        sdl_->update_rects(rects);
+    }
+    void set_caption(const std::string& /*caption*/) override {}
+    void set_icon_bmp(const uint8_t* /*bmp_bytes*/, size_t /*length_bytes*/) override {}
+    void set_cursor(const std::vector<std::string>& picture, int hot_x, int hot_y) override {
+        sdl_->set_cursor(picture, hot_x, hot_y);
+    }
+    void show_cursor(bool visible) override { sdl_->show_cursor(visible); }
+    void free_cursor() override { sdl_->free_cursor(); }
+
+  private:
+    const std::unique_ptr<plat::Window> sdl_ = plat::MakeSdlWindow();
+};
+
+// The page opens a touch device's keyboard while the program waits for typed characters.
+void TellPageTyping(bool wanted) {
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            if (Module.brunoltTyping) Module.brunoltTyping($0 != 0);
+        },
+        wanted ? 1 : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // The seams outlive main: the program goes on in the page after main has returned.
     static BrowserClock clock;
     static BrowserStorageCalls storage(clock);
-    static const std::unique_ptr<plat::Window> window = plat::MakeSdlWindow();
+    static PageWindow window;
     static const std::unique_ptr<plat::Mixer> mixer = plat::MakeWebMixer();
     File_SetSystemCalls(&storage);
     chmod("/brunolt/tempo.max", 0444);
@@ -99,10 +145,11 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", kStorageFolder, 1);
     plat::Platform platform;
     platform.clock = &clock;
-    platform.window = window.get();
+    platform.window = &window;
     platform.mixer = mixer.get();
     platform.module_directory = kGameFolder;
     // The page passes the player's language as --lang.
     Texts_Choose(ParseCommandLine(argc, argv).language);
+    platform.typing_wanted = TellPageTyping;
     return RuntimeMain(argc, argv, platform, GameMain);
 }

@@ -31,6 +31,9 @@ struct Platform {
     // The directory the program runs in; empty means the executable's own directory.
     std::string module_directory;
     DisplayOptions display;
+    // Told (from the program thread) when the program starts and stops waiting for typed
+    // characters, so that a page can open a touch device's own keyboard; null where no one asks.
+    void (*typing_wanted)(bool wanted) = nullptr;
 };
 
 // The seams in force. Installed once, before the runtime starts its threads, and only read

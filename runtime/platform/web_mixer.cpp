@@ -52,11 +52,13 @@ double OggSeconds(const std::string& path) {
     return 0.0;
 }
 
+// Unlocked once it has run: the page suspends it again while nothing sounds and resumes it
+// when a voice starts.
 bool AudioUnlocked() {
     // clang-format off
     return MAIN_THREAD_EM_ASM_INT({
         return (typeof SDL != 'undefined' && SDL.audioContext &&
-                SDL.audioContext.state == 'running') ? 1 : 0;
+                (SDL.audioContext.state == 'running' || SDL.audioContext.brunoltUnlocked)) ? 1 : 0;
     }) != 0;
     // clang-format on
 }

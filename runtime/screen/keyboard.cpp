@@ -769,6 +769,8 @@ RtString Kbd_ReadChars(int32_t count) {
     }
     RtString result;
     const SharedWords& words = Rt_Words();
+    const auto typing_wanted = plat::Plat().typing_wanted;
+    if (typing_wanted != nullptr) typing_wanted(true);
     while (result.size() < static_cast<size_t>(count)) {
         if (words.stop.load(std::memory_order_acquire) != 0) break;
         // The statement check runs while the keys are awaited, so that the Pause key holds the
@@ -777,5 +779,6 @@ RtString Kbd_ReadChars(int32_t count) {
         const RtString key = Kbd_Inkey();
         if (!key.empty()) result += key[0];
     }
+    if (typing_wanted != nullptr) typing_wanted(false);
     return result;
 }

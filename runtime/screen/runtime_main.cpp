@@ -308,8 +308,12 @@ int DisplayLoop(std::thread& program_thread, std::thread& timer_thread, LoopStat
 
 #ifdef __EMSCRIPTEN__
 // In a browser the page's main thread runs the display and event loop and must never block:
-// the browser calls WebFrame once per frame of the page, and each call makes one pass (the
-// frame rate stands for the loop's sleep). The run keeps what start-up made until the end.
+// the browser calls WebFrame on a timer, and each call makes a presenting pass and an event
+// pass (the timer stands for the loop's sleeps), so an idle tab wakes half as often as the
+// desktop's loop and still presents and reads events as often. The run keeps what start-up
+// made until the end.
+constexpr int kWebPassesPerTurn = 2;
+
 struct WebRun {
     std::unique_ptr<plat::SdlSession> session;
     std::thread program_thread;
@@ -320,12 +324,13 @@ struct WebRun {
 
 void WebFrame(void* argument) {
     WebRun& run = *static_cast<WebRun*>(argument);
-    if (!run.ending) {
+    for (int pass = 0; pass < kWebPassesPerTurn && !run.ending; ++pass) {
         const PassOutcome outcome = LoopPass(run.loop, false);
-        if (outcome == PassOutcome::Continue) return;
+        if (outcome == PassOutcome::Continue) continue;
         run.ending = true;
         BeginShutdown(outcome == PassOutcome::ProgramEnded);
     }
+    if (!run.ending) return;
     // Instead of sleeping until both threads have ended, the page looks again next frame.
     if (!ThreadsFinished()) return;
     const int exit_code = FinishShutdown(run.program_thread, run.timer_thread);
@@ -504,6 +509,9 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     web_run->timer_thread = std::move(timer_thread);
     web_run->loop = loop;
     emscripten_set_main_loop_arg(WebFrame, web_run.release(), 0, 0);
+    // Paced by a timer, not by the display's frames: an idle tab asks the browser for none.
+    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
+                                    static_cast<int>(kPassSleepMs) * kWebPassesPerTurn);
     return 0;
 #else
     const int exit_code = DisplayLoop(program_thread, timer_thread, loop);

@@ -570,6 +570,23 @@ TEST_F(KeyboardTest, ReadCharsWaitsForKeysTypedLater) {
     typist.join();
 }
 
+// What the page was told of the waits for typed characters, in order.
+std::vector<bool> g_typing_told;
+
+TEST_F(KeyboardTest, ReadCharsTellsThePlatformWhileItWaits) {
+    plat::Platform platform;
+    platform.clock = &clock_;
+    platform.typing_wanted = [](bool wanted) { g_typing_told.push_back(wanted); };
+    plat::Plat_Install(platform);
+    g_typing_told.clear();
+    Type('a', 'a');
+    EXPECT_EQ(Kbd_ReadChars(1), "a");
+    EXPECT_EQ(g_typing_told, (std::vector<bool>{true, false}));
+    Rt_Words().stop = 1;
+    EXPECT_EQ(Kbd_ReadChars(1), "");
+    EXPECT_EQ(g_typing_told, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST_F(KeyboardTest, ReadCharsWithANegativeCountIsError52) {
     EXPECT_EQ(Kbd_ReadChars(-1), "");
     EXPECT_EQ(Err_Pending(), 52u);
