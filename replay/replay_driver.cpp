@@ -35,10 +35,10 @@ constexpr std::chrono::seconds kWatchdog{120};
 class Watchdog {
   public:
     // `scratch`: a folder of this run to remove before the process ends (empty: none).
-    Watchdog(plat::Clock& clock, const ScriptRunner& driver, const std::string& script,
+    Watchdog(plat::Clock& clock, const ScriptRunner& runner, const std::string& script,
              const std::string& scratch)
         : scratch_(scratch),
-          thread_([this, &clock, &driver, script] { watch(clock, driver, script); }) {}
+          thread_([this, &clock, &runner, script] { watch(clock, runner, script); }) {}
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -51,15 +51,15 @@ class Watchdog {
     Watchdog& operator=(const Watchdog&) = delete;
 
   private:
-    void watch(plat::Clock& clock, const ScriptRunner& driver, const std::string& script) {
+    void watch(plat::Clock& clock, const ScriptRunner& runner, const std::string& script) {
         uint32_t ticks = clock.ticks_ms();
-        int line = driver.line_number();
+        int line = runner.line_number();
         auto since = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(mutex_);
         while (!changed_.wait_for(lock, std::chrono::seconds(1), [this] { return done_; })) {
-            if (clock.ticks_ms() != ticks || driver.line_number() != line) {
+            if (clock.ticks_ms() != ticks || runner.line_number() != line) {
                 ticks = clock.ticks_ms();
-                line = driver.line_number();
+                line = runner.line_number();
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > kWatchdog) {
                 std::fprintf(stderr, "%s:%d: the game hangs: its time has not moved for %lld s\n",
@@ -111,50 +111,85 @@ class DataCopy {
     std::string path_;
 };
 
-}  // namespace
-
-int Replay_Run(const ReplayOptions& options) {
-    std::ifstream in(options.script_path, std::ios::binary);
+// The script, read and checked whole before the game starts: a mistake shows at once, with its
+// line. False (with a message) when it cannot be run.
+bool ReadScript(const std::string& path, Script& script) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "brunolt-replay: cannot read %s\n", options.script_path.c_str());
-        return 1;
+        std::fprintf(stderr, "brunolt-replay: cannot read %s\n", path.c_str());
+        return false;
     }
     std::stringstream text;
     text << in.rdbuf();
-    // Every line is checked before the game starts: a mistake shows at once, with its line.
-    const Script parsed = Script_Parse(text.str());
-    if (!parsed.problem.empty()) {
-        std::fprintf(stderr, "%s:%d: %s\n", options.script_path.c_str(), parsed.problem_line,
-                     parsed.problem.c_str());
-        return 1;
+    script = Script_Parse(text.str());
+    if (script.problem.empty()) return true;
+    std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), script.problem_line, script.problem.c_str());
+    return false;
+}
+
+// The folder the game reads its data from: the one given, or a fresh copy of the data beside
+// the program. Empty (with a message) when there is none.
+std::string DataDirectory(const ReplayOptions& options, DataCopy& copy) {
+    if (options.data_directory.empty()) {
+        if (copy.make(plat::Plat_ModuleDirectory())) return copy.path();
+        std::fprintf(stderr, "brunolt-replay: cannot make a temporary folder\n");
+        return "";
     }
     std::error_code error;
-    if (!options.data_directory.empty() && !fs::is_directory(options.data_directory, error)) {
-        std::fprintf(stderr, "brunolt-replay: %s is not a folder\n",
-                     options.data_directory.c_str());
-        return 1;
+    if (fs::is_directory(options.data_directory, error)) return options.data_directory;
+    std::fprintf(stderr, "brunolt-replay: %s is not a folder\n", options.data_directory.c_str());
+    return "";
+}
+
+std::unique_ptr<plat::Clock> MakeClock(const ReplayOptions& options) {
+    if (options.speed == kReplaySpeedMax) {
+        return std::make_unique<plat::VirtualClock>(options.clock_seconds_of_day);
     }
+    return std::make_unique<plat::ScaledClock>(options.speed, options.clock_seconds_of_day);
+}
+
+// The script thread: runs every step, then ends whatever the script left running like a
+// closed window.
+void RunScript(ScriptRunner& runner, DriverShared& shared, const Script& script,
+               std::atomic<bool>& script_ok) {
+    bool ok = false;
+    try {
+        ok = runner.run(script.steps);
+    } catch (const std::exception& problem) {
+        // Reported with its line like any other failure; the run still ends cleanly.
+        runner.fail_with(problem.what());
+    }
+    script_ok = ok;
+    shared.script_done.store(true, std::memory_order_release);
+    if (!shared.ended.load()) {
+        plat::WindowEvent quit;
+        quit.kind = plat::WindowEvent::Kind::Quit;
+        shared.typer.press({quit});
+    }
+    shared.notify();
+}
+
+void FillStats(plat::Clock& clock, const DriverShared& shared, ReplayStats& stats) {
+    stats.game_ms = clock.ticks_ms();
+    stats.frames_read = shared.frames_served.load();
+    const auto* virtual_clock = dynamic_cast<const plat::VirtualClock*>(&clock);
+    stats.hand_offs = virtual_clock != nullptr ? virtual_clock->hand_offs() : 0;
+}
+
+}  // namespace
+
+int Replay_Run(const ReplayOptions& options) {
+    Script script;
+    if (!ReadScript(options.script_path, script)) return 1;
+    DataCopy copy;
+    const std::string directory = DataDirectory(options, copy);
+    if (directory.empty()) return 1;
 
     // The driver always runs headless.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    DataCopy copy;
-    std::string directory = options.data_directory;
-    if (directory.empty()) {
-        if (!copy.make(plat::Plat_ModuleDirectory())) {
-            std::fprintf(stderr, "brunolt-replay: cannot make a temporary folder\n");
-            return 1;
-        }
-        directory = copy.path();
-    }
-
-    std::unique_ptr<plat::Clock> clock;
-    if (options.speed == kReplaySpeedMax) {
-        clock = std::make_unique<plat::VirtualClock>(options.clock_seconds_of_day);
-    } else {
-        clock = std::make_unique<plat::ScaledClock>(options.speed, options.clock_seconds_of_day);
-    }
+    const std::unique_ptr<plat::Clock> clock = MakeClock(options);
     const std::unique_ptr<plat::Window> window = plat::MakeSdlWindow();
     // The sound log goes to a file that disappears with the run, so a long run holds none of
     // it in memory.
@@ -179,29 +214,14 @@ int Replay_Run(const ReplayOptions& options) {
     shared.on_note = &options.on_note;
     DriverHooks_Install(shared);
 
-    ScriptRunner driver(options, *clock, mixer, shared);
+    ScriptRunner runner(options, *clock, mixer, shared);
     std::optional<Watchdog> watchdog;
-    if (clock->is_virtual()) watchdog.emplace(*clock, driver, options.script_path, copy.path());
+    if (clock->is_virtual()) watchdog.emplace(*clock, runner, options.script_path, copy.path());
     std::atomic<bool> script_ok{false};
-    std::thread script(
+    std::thread script_thread(
         [&](plat::ClockSeat seat) {
             const plat::ClockThread script_on_clock(std::move(seat));
-            bool ok = false;
-            try {
-                ok = driver.run(parsed.steps);
-            } catch (const std::exception& problem) {
-                // Reported with its line like any other failure; the run still ends cleanly.
-                driver.fail_with(problem.what());
-            }
-            script_ok = ok;
-            shared.script_done.store(true, std::memory_order_release);
-            // Whatever the script left running ends like a closed window.
-            if (!shared.ended.load()) {
-                plat::WindowEvent quit;
-                quit.kind = plat::WindowEvent::Kind::Quit;
-                shared.typer.press({quit});
-            }
-            shared.notify();
+            RunScript(runner, shared, script, script_ok);
         },
         plat::ClockSeat(clock.get(), "script"));
 
@@ -213,19 +233,14 @@ int Replay_Run(const ReplayOptions& options) {
     shared.notify();
     {
         const plat::ClockAway away(clock.get());
-        script.join();
+        script_thread.join();
     }
     watchdog.reset();
-    if (options.stats != nullptr) {
-        options.stats->game_ms = clock->ticks_ms();
-        options.stats->frames_read = shared.frames_served.load();
-        const auto* virtual_clock = dynamic_cast<const plat::VirtualClock*>(clock.get());
-        options.stats->hand_offs = virtual_clock != nullptr ? virtual_clock->hand_offs() : 0;
-    }
+    if (options.stats != nullptr) FillStats(*clock, shared, *options.stats);
     DriverHooks_Remove();
 
     if (!script_ok.load()) {
-        std::fprintf(stderr, "%s\n", driver.failure().c_str());
+        std::fprintf(stderr, "%s\n", runner.failure().c_str());
         return 1;
     }
     return 0;
