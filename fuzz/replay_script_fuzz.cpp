@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (first_problem == 0) ++accepted;
     }
     // The whole script is refused at its first bad line, or kept whole.
-    const Script script = Script_Parse(text);
+    const ParsedScript script = Script_Parse(text);
     if (script.problem_line != first_problem ||
         script.steps.size() != (first_problem == 0 ? accepted : 0)) {
         std::fprintf(stderr, "fuzz: the script's parse disagrees with its lines' parses\n");

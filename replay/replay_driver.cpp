@@ -113,7 +113,7 @@ class DataCopy {
 
 // The script, read and checked whole before the game starts: a mistake shows at once, with its
 // line. False (with a message) when it cannot be run.
-bool ReadScript(const std::string& path, Script& script) {
+bool ReadScript(const std::string& path, ParsedScript& script) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "brunolt-replay: cannot read %s\n", path.c_str());
@@ -150,7 +150,7 @@ std::unique_ptr<plat::Clock> MakeClock(const ReplayOptions& options) {
 
 // The script thread: runs every step, then ends whatever the script left running like a
 // closed window.
-void RunScript(ScriptRunner& runner, DriverShared& shared, const Script& script,
+void RunScript(ScriptRunner& runner, DriverShared& shared, const ParsedScript& script,
                std::atomic<bool>& script_ok) {
     bool ok = false;
     try {
@@ -179,7 +179,7 @@ void FillStats(plat::Clock& clock, const DriverShared& shared, ReplayStats& stat
 }  // namespace
 
 int Replay_Run(const ReplayOptions& options) {
-    Script script;
+    ParsedScript script;
     if (!ReadScript(options.script_path, script)) return 1;
     DataCopy copy;
     const std::string directory = DataDirectory(options, copy);

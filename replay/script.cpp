@@ -250,8 +250,8 @@ std::string Script_ParseLine(const ScriptLine& line, ScriptCommand& out) {
     return "unknown command " + line.command;
 }
 
-Script Script_Parse(const std::string& text) {
-    Script script;
+ParsedScript Script_Parse(const std::string& text) {
+    ParsedScript script;
     for (const ScriptLine& line : Script_Lines(text)) {
         ScriptStep step;
         step.line = line.number;

@@ -140,7 +140,7 @@ struct ScriptStep {
 };
 
 // A whole script, or the first line that cannot be run and what is wrong with it.
-struct Script {
+struct ParsedScript {
     std::vector<ScriptStep> steps;
     int problem_line = 0;
     std::string problem;  // empty when every line can be run
@@ -154,7 +154,7 @@ std::vector<ScriptLine> Script_Lines(const std::string& text);
 std::string Script_ParseLine(const ScriptLine& line, ScriptCommand& out);
 
 // Every line of a script's text, checked; stops at the first that cannot be run.
-Script Script_Parse(const std::string& text);
+ParsedScript Script_Parse(const std::string& text);
 
 // A word of decimal digits only, at most `max`; false (and `value` untouched) otherwise.
 bool Script_Number(const std::string& word, uint64_t max, uint64_t& value);

@@ -60,14 +60,14 @@ TEST(ReplayScript, EveryCommandGivesTheDriverItsValues) {
         {"dial culprit", DialCommand{"culprit"}},
     };
     for (const auto& row : rows) {
-        const Script script = Script_Parse(std::string("# first\n") + row.line + "\n");
+        const ParsedScript script = Script_Parse(std::string("# first\n") + row.line + "\n");
         EXPECT_EQ(script.problem, "") << row.line;
         ASSERT_EQ(script.steps.size(), 1u) << row.line;
         EXPECT_EQ(script.steps[0].line, 2) << row.line;
         EXPECT_TRUE(script.steps[0].command == row.command) << row.line;
     }
     // A script with a bad line runs nothing, and names the first bad line.
-    const Script bad = Script_Parse("wait 1\nexpect-colour 1 2 256\nfly\n");
+    const ParsedScript bad = Script_Parse("wait 1\nexpect-colour 1 2 256\nfly\n");
     EXPECT_TRUE(bad.steps.empty());
     EXPECT_EQ(bad.problem_line, 2);
     EXPECT_EQ(bad.problem, "expect-colour ROW COL N (ROW and COL 1 to 255, N 0 to 255)");
