@@ -1,6 +1,6 @@
 // Fuzz target: an arbitrary replay script read and checked as brunolt-replay does before a run.
-// Every line the check accepts must give the driver what it reads from it: numbers within the
-// ranges the check names, a text for `until` and `expect`, and a key it can press.
+// Every command the parse gives must hold what the driver takes from it: numbers within the
+// ranges the check names, a text for `until` and `expect`, and keys it can press.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,27 +18,41 @@ namespace {
     std::abort();
 }
 
-// What the driver takes from a line the check accepted, as the driver takes it.
-void ReadAsTheDriver(const ScriptLine& line) {
-    const std::string& command = line.command;
-    uint64_t n = 0;
-    if (command == "key") {
-        std::vector<plat::WindowEvent> events;
-        if (!Keys_Press(line.words[0], events) || events.empty()) Fail(line, "the key is unknown");
-        if (line.words.size() == 2 &&
-            (!Script_Number(line.words[1], kMaxKeyCount, n) || n == 0 || n > kMaxKeyCount)) {
-            Fail(line, "the count is out of range");
+bool InCell(int row, int column) {
+    const auto max = static_cast<int>(kMaxScriptCell);
+    return row >= 1 && row <= max && column >= 1 && column <= max;
+}
+
+// What the driver takes from a command, within the limits it relies on.
+void CheckAsTheDriver(const ScriptLine& line, const ScriptCommand& command) {
+    if (const auto* key = std::get_if<KeyCommand>(&command)) {
+        if (key->press.empty()) Fail(line, "the key is unknown");
+        if (key->count == 0 || key->count > kMaxKeyCount) Fail(line, "the count is out of range");
+    } else if (const auto* type = std::get_if<TypeCommand>(&command)) {
+        for (const char c : type->text) {
+            if (Keys_TypeChar(c).empty()) Fail(line, "a character cannot be typed");
         }
-    } else if (command == "until") {
-        UntilArguments until;
-        if (!Script_UntilArguments(line.rest, until) || until.text.empty() ||
-            until.limit_ms > kMaxScriptWaitMs) {
+    } else if (const auto* until = std::get_if<UntilCommand>(&command)) {
+        if (until->text.empty() || until->limit_ms > kMaxScriptWaitMs) {
             Fail(line, "it has no text or its limit is out of range");
         }
-    } else if (command == "expect") {
-        if (Script_ExpectText(line).empty()) Fail(line, "it has no text");
-    } else if (command == "wait" || command == "exit" || command == "seed") {
-        if (!Script_Number(line.words.at(0), UINT32_MAX, n)) Fail(line, "its number is too large");
+    } else if (const auto* expect = std::get_if<ExpectCommand>(&command)) {
+        if (expect->text.empty() || !InCell(expect->row, expect->column)) {
+            Fail(line, "it has no text or its cell is out of range");
+        }
+    } else if (const auto* colour = std::get_if<ExpectColourCommand>(&command)) {
+        if (!InCell(colour->row, colour->column) || colour->colour < 0 ||
+            colour->colour > static_cast<int>(kMaxScriptByte)) {
+            Fail(line, "its cell or colour is out of range");
+        }
+    } else if (const auto* wait = std::get_if<WaitCommand>(&command)) {
+        if (wait->wait_ms > kMaxScriptWaitMs) Fail(line, "its number is too large");
+    } else if (const auto* exit = std::get_if<ExitCommand>(&command)) {
+        if (exit->code < 0 || exit->code > static_cast<int>(kMaxScriptByte)) {
+            Fail(line, "its code is out of range");
+        }
+    } else if (const auto* seed = std::get_if<SeedCommand>(&command)) {
+        if (seed->seed > kMaxScriptSeed) Fail(line, "its number is too large");
     }
 }
 
@@ -50,9 +64,24 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    for (const ScriptLine& line : Script_Parse(text)) {
+    int first_problem = 0;
+    size_t accepted = 0;
+    for (const ScriptLine& line : Script_Lines(text)) {
         if (line.number < 1) Fail(line, "its number is not a line of the file");
-        if (Script_Check(line).empty()) ReadAsTheDriver(line);
+        ScriptCommand command;
+        if (!Script_ParseLine(line, command).empty()) {
+            if (first_problem == 0) first_problem = line.number;
+            continue;
+        }
+        CheckAsTheDriver(line, command);
+        if (first_problem == 0) ++accepted;
+    }
+    // The whole script is refused at its first bad line, or kept whole.
+    const ParsedScript script = Script_Parse(text);
+    if (script.problem_line != first_problem ||
+        script.steps.size() != (first_problem == 0 ? accepted : 0)) {
+        std::fprintf(stderr, "fuzz: the script's parse disagrees with its lines' parses\n");
+        std::abort();
     }
     return 0;
 }

@@ -2,8 +2,10 @@
 #include "script.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "key_names.h"
 
@@ -20,43 +22,204 @@ std::string Range(uint64_t low, uint64_t high) {
     return " (" + std::to_string(low) + " to " + std::to_string(high) + ")";
 }
 
-// The one word of a line that names a file (`screen`, `shot`, `state`, `sounds`).
-std::string CheckFile(const ScriptLine& line) {
-    return line.words.size() == 1 ? "" : line.command + " FILE";
+// Script_Number into a narrower type; every `max` given here fits it.
+template <class T>
+bool NumberOf(const std::string& word, uint32_t max, T& value) {
+    uint64_t wide = 0;
+    if (!Script_Number(word, max, wide)) return false;
+    value = static_cast<T>(wide);
+    return true;
 }
 
-std::string CheckKey(const ScriptLine& line) {
+std::string ParseKey(const ScriptLine& line, ScriptCommand& out) {
     const auto& words = line.words;
     const std::string usage = "key NAME [COUNT]" + Range(1, kMaxKeyCount);
     if (words.empty() || words.size() > 2) return usage;
-    std::vector<plat::WindowEvent> events;
-    if (!Keys_Press(words[0], events)) return "unknown key " + words[0];
-    uint64_t count = 1;
-    if (words.size() == 2 && (!Script_Number(words[1], kMaxKeyCount, count) || count == 0)) {
+    KeyCommand key;
+    if (!Keys_Press(words[0], key.press)) return "unknown key " + words[0];
+    if (words.size() == 2 && (!NumberOf(words[1], kMaxKeyCount, key.count) || key.count == 0)) {
         return usage;
     }
+    out = std::move(key);
     return "";
 }
 
-std::string CheckExpect(const ScriptLine& line) {
-    const auto& words = line.words;
-    const bool colour = line.command == "expect-colour";
-    const std::string usage = line.command + " ROW COL " + (colour ? "N" : "TEXT") +
-                              " (ROW and COL 1 to " + std::to_string(kMaxScriptCell) +
-                              (colour ? ", N 0 to 255)" : ")");
-    uint64_t row = 0, column = 0, n = 0;
-    if (words.size() < 3 || (colour && words.size() != 3) ||
-        !Script_Number(words[0], kMaxScriptCell, row) || row == 0 ||
-        !Script_Number(words[1], kMaxScriptCell, column) || column == 0 ||
-        (colour && !Script_Number(words[2], 255, n))) {
-        return usage;
+std::string ParseType(const ScriptLine& line, ScriptCommand& out) {
+    if (line.rest.empty()) return "type TEXT";
+    for (const char c : line.rest) {
+        if (Keys_TypeChar(c).empty()) return std::string("cannot type '") + c + "'";
     }
+    out = TypeCommand{line.rest};
     return "";
 }
+
+std::string ParseWait(const ScriptLine& line, ScriptCommand& out) {
+    WaitCommand wait;
+    if (line.words.size() != 1 || !NumberOf(line.words[0], kMaxScriptWaitMs, wait.wait_ms)) {
+        return "wait MS" + Range(0, kMaxScriptWaitMs);
+    }
+    out = wait;
+    return "";
+}
+
+std::string ParseIdle(const ScriptLine& line, ScriptCommand& out) {
+    IdleCommand idle;
+    if (line.words.size() > 1 ||
+        (line.words.size() == 1 && !NumberOf(line.words[0], kMaxScriptWaitMs, idle.limit_ms))) {
+        return "idle [MS]" + Range(0, kMaxScriptWaitMs);
+    }
+    out = idle;
+    return "";
+}
+
+// `until TEXT [MS]`: a last word of digits only is the limit.
+std::string ParseUntil(const ScriptLine& line, ScriptCommand& out) {
+    const std::string usage = "until TEXT [MS]: a text, and MS" + Range(0, kMaxScriptWaitMs);
+    UntilCommand until;
+    until.text = Trim(line.rest);
+    const size_t blank = until.text.find_last_of(" \t");
+    if (blank != std::string::npos) {
+        const std::string last = until.text.substr(blank + 1);
+        if (last.find_first_not_of("0123456789") == std::string::npos) {
+            if (!NumberOf(last, kMaxScriptWaitMs, until.limit_ms)) return usage;
+            until.text = Trim(until.text.substr(0, blank));
+        }
+    }
+    if (until.text.empty()) return usage;
+    out = std::move(until);
+    return "";
+}
+
+// The row and column of `expect` and `expect-colour`, counted from 1.
+bool ParseCell(const ScriptLine& line, int& row, int& column) {
+    return NumberOf(line.words[0], kMaxScriptCell, row) && row != 0 &&
+           NumberOf(line.words[1], kMaxScriptCell, column) && column != 0;
+}
+
+std::string CellUsage(const std::string& command, const std::string& what) {
+    return command + " ROW COL " + what + " (ROW and COL 1 to " + std::to_string(kMaxScriptCell);
+}
+
+// The text of `expect` is the rest of the line after its two numbers and one blank.
+std::string ParseExpect(const ScriptLine& line, ScriptCommand& out) {
+    ExpectCommand expect;
+    if (line.words.size() < 3 || !ParseCell(line, expect.row, expect.column)) {
+        return CellUsage(line.command, "TEXT") + ")";
+    }
+    const std::string& rest = line.rest;
+    const size_t after_row = rest.find(line.words[0]) + line.words[0].size();
+    const size_t after_col = rest.find(line.words[1], after_row) + line.words[1].size();
+    expect.text = rest.substr(std::min(rest.size(), after_col + 1));
+    out = std::move(expect);
+    return "";
+}
+
+std::string ParseExpectColour(const ScriptLine& line, ScriptCommand& out) {
+    ExpectColourCommand expect;
+    if (line.words.size() != 3 || !ParseCell(line, expect.row, expect.column) ||
+        !NumberOf(line.words[2], kMaxScriptByte, expect.colour)) {
+        return CellUsage(line.command, "N") + ", N 0 to " + std::to_string(kMaxScriptByte) + ")";
+    }
+    out = expect;
+    return "";
+}
+
+std::string ParseClock(const ScriptLine& line, ScriptCommand& out) {
+    const int seconds = line.words.size() == 1 ? Replay_ParseClock(line.words[0]) : -1;
+    if (seconds < 0) return "clock HH:MM:SS";
+    out = ClockCommand{seconds};
+    return "";
+}
+
+std::string ParseAnswer(const ScriptLine& line, ScriptCommand& out) {
+    if (line.words.size() != 1 || (line.words[0] != "yes" && line.words[0] != "no")) {
+        return "answer yes|no";
+    }
+    out = AnswerCommand{line.words[0] == "yes"};
+    return "";
+}
+
+std::string ParseClose(const ScriptLine& line, ScriptCommand& out) {
+    if (!line.words.empty()) return "close takes no words";
+    out = CloseCommand{};
+    return "";
+}
+
+std::string ParseExit(const ScriptLine& line, ScriptCommand& out) {
+    ExitCommand exit;
+    if (line.words.size() != 1 || !NumberOf(line.words[0], kMaxScriptByte, exit.code)) {
+        return "exit CODE" + Range(0, kMaxScriptByte);
+    }
+    out = exit;
+    return "";
+}
+
+// The one word of a line that names a file (`screen`, `shot`, `state`, `sounds`).
+template <class Command>
+std::string ParseFile(const ScriptLine& line, ScriptCommand& out) {
+    if (line.words.size() != 1) return line.command + " FILE";
+    out = Command{line.words[0]};
+    return "";
+}
+
+std::string ParseSeed(const ScriptLine& line, ScriptCommand& out) {
+    SeedCommand seed;
+    if (line.words.size() != 1 || !NumberOf(line.words[0], kMaxScriptSeed, seed.seed)) {
+        return "seed N" + Range(0, kMaxScriptSeed);
+    }
+    out = seed;
+    return "";
+}
+
+std::string ParseNote(const ScriptLine& line, ScriptCommand& out) {
+    out = NoteCommand{Trim(line.rest)};
+    return "";
+}
+
+std::string ParseDial(const ScriptLine& line, ScriptCommand& out) {
+    if (line.words.size() != 1) return "dial NUMBER|culprit|existing|nonexistent";
+    out = DialCommand{line.words[0]};
+    return "";
+}
+
+struct CommandParser {
+    std::string_view name;
+    std::string (*parse)(const ScriptLine& line, ScriptCommand& out);
+};
+
+constexpr std::array kParsers{
+    CommandParser{"key", ParseKey},
+    CommandParser{"type", ParseType},
+    CommandParser{"wait", ParseWait},
+    CommandParser{"idle", ParseIdle},
+    CommandParser{"until", ParseUntil},
+    CommandParser{"expect", ParseExpect},
+    CommandParser{"expect-colour", ParseExpectColour},
+    CommandParser{"clock", ParseClock},
+    CommandParser{"answer", ParseAnswer},
+    CommandParser{"close", ParseClose},
+    CommandParser{"exit", ParseExit},
+    CommandParser{"screen", ParseFile<ScreenCommand>},
+    CommandParser{"shot", ParseFile<ShotCommand>},
+    CommandParser{"state", ParseFile<StateCommand>},
+    CommandParser{"sounds", ParseFile<SoundsCommand>},
+    CommandParser{"seed", ParseSeed},
+    CommandParser{"note", ParseNote},
+    CommandParser{"dial", ParseDial},
+};
 
 }  // namespace
 
-std::vector<ScriptLine> Script_Parse(const std::string& text) {
+bool KeyCommand::operator==(const KeyCommand& other) const {
+    const auto same = [](const plat::WindowEvent& a, const plat::WindowEvent& b) {
+        return a.kind == b.kind && a.sym == b.sym && a.mod == b.mod && a.unicode == b.unicode &&
+               a.scancode == b.scancode;
+    };
+    return count == other.count &&
+           std::equal(press.begin(), press.end(), other.press.begin(), other.press.end(), same);
+}
+
+std::vector<ScriptLine> Script_Lines(const std::string& text) {
     std::vector<ScriptLine> lines;
     std::istringstream in(text);
     std::string raw;
@@ -80,6 +243,29 @@ std::vector<ScriptLine> Script_Parse(const std::string& text) {
     return lines;
 }
 
+std::string Script_ParseLine(const ScriptLine& line, ScriptCommand& out) {
+    for (const CommandParser& parser : kParsers) {
+        if (parser.name == line.command) return parser.parse(line, out);
+    }
+    return "unknown command " + line.command;
+}
+
+ParsedScript Script_Parse(const std::string& text) {
+    ParsedScript script;
+    for (const ScriptLine& line : Script_Lines(text)) {
+        ScriptStep step;
+        step.line = line.number;
+        script.problem = Script_ParseLine(line, step.command);
+        if (!script.problem.empty()) {
+            script.problem_line = line.number;
+            script.steps.clear();
+            return script;
+        }
+        script.steps.push_back(std::move(step));
+    }
+    return script;
+}
+
 bool Script_Number(const std::string& word, uint64_t max, uint64_t& value) {
     if (word.empty()) return false;
     uint64_t result = 0;
@@ -92,82 +278,6 @@ bool Script_Number(const std::string& word, uint64_t max, uint64_t& value) {
     }
     value = result;
     return true;
-}
-
-bool Script_UntilArguments(const std::string& rest, UntilArguments& out) {
-    std::string text = Trim(rest);
-    uint64_t limit = 120000;
-    const size_t blank = text.find_last_of(" \t");
-    if (blank != std::string::npos) {
-        const std::string last = text.substr(blank + 1);
-        if (last.find_first_not_of("0123456789") == std::string::npos) {
-            if (!Script_Number(last, kMaxScriptWaitMs, limit)) return false;
-            text = Trim(text.substr(0, blank));
-        }
-    }
-    if (text.empty()) return false;
-    out.text = text;
-    out.limit_ms = limit;
-    return true;
-}
-
-std::string Script_ExpectText(const ScriptLine& line) {
-    const size_t after_row = line.rest.find(line.words[0]) + line.words[0].size();
-    const size_t after_col = line.rest.find(line.words[1], after_row) + line.words[1].size();
-    return line.rest.substr(std::min(line.rest.size(), after_col + 1));
-}
-
-std::string Script_Check(const ScriptLine& line) {
-    const std::string& command = line.command;
-    const auto& words = line.words;
-    uint64_t n = 0;
-    if (command == "key") return CheckKey(line);
-    if (command == "type") {
-        if (line.rest.empty()) return "type TEXT";
-        for (const char c : line.rest) {
-            if (Keys_TypeChar(c).empty()) return std::string("cannot type '") + c + "'";
-        }
-        return "";
-    }
-    if (command == "wait") {
-        return words.size() == 1 && Script_Number(words[0], kMaxScriptWaitMs, n)
-                   ? ""
-                   : "wait MS" + Range(0, kMaxScriptWaitMs);
-    }
-    if (command == "idle") {
-        return words.empty() || (words.size() == 1 && Script_Number(words[0], kMaxScriptWaitMs, n))
-                   ? ""
-                   : "idle [MS]" + Range(0, kMaxScriptWaitMs);
-    }
-    if (command == "until") {
-        UntilArguments until;
-        return Script_UntilArguments(line.rest, until)
-                   ? ""
-                   : "until TEXT [MS]: a text, and MS" + Range(0, kMaxScriptWaitMs);
-    }
-    if (command == "expect" || command == "expect-colour") return CheckExpect(line);
-    if (command == "clock") {
-        return words.size() == 1 && Replay_ParseClock(words[0]) >= 0 ? "" : "clock HH:MM:SS";
-    }
-    if (command == "answer") {
-        return words.size() == 1 && (words[0] == "yes" || words[0] == "no") ? "" : "answer yes|no";
-    }
-    if (command == "close") return words.empty() ? "" : "close takes no words";
-    if (command == "exit") {
-        return words.size() == 1 && Script_Number(words[0], 255, n) ? "" : "exit CODE (0 to 255)";
-    }
-    if (command == "screen" || command == "shot" || command == "state" || command == "sounds") {
-        return CheckFile(line);
-    }
-    if (command == "seed") {
-        return words.size() == 1 && Script_Number(words[0], 0xFFFFFF, n) ? ""
-                                                                         : "seed N (0 to 16777215)";
-    }
-    if (command == "note") return "";
-    if (command == "dial") {
-        return words.size() == 1 ? "" : "dial NUMBER|culprit|existing|nonexistent";
-    }
-    return "unknown command " + command;
 }
 
 int Replay_ParseClock(const std::string& text) {
