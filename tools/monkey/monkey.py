@@ -41,6 +41,10 @@ MARKS = {"Numeri occupati:": "telephone", "Elenco sospetti:": "suspect list",
 # Keys that do nothing harmful on the telephone screen (Enter and Esc are played on purpose).
 TELEPHONE_JUNK = ["right", "left", "up", "down", "backspace", "space", "tab", "f1", "f2", "f3",
                   "home", "pgdn", "delete"]
+# Before a dial: `dial` composes from the state, so keys typed before must have been read.
+SETTLE = "wait 3000"
+# Seeds after which a pass with two or three lines used rolls a free line (5 of INT(RND * 6) + 1).
+FREE_LINE_SEEDS = [3, 11, 19, 27, 35]
 NAME_CHARS = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:;<=>?@[]^_`"
 
 
@@ -129,8 +133,10 @@ def boxes_reading(table, records):
 
 
 def qualifying_time(table):
-    fields = count_fields(table) if isinstance(table, bytes) else []
-    return stored_time(fields[5]) if len(fields) >= 6 else 0
+    """The third record's time. With fewer records the time read last stays (a read past the
+    end leaves it, once the box is answered), unless that read was the one that failed."""
+    fields = count_fields(table)[:6] if isinstance(table, bytes) else []
+    return stored_time(fields[-1]) if fields and len(fields) % 2 == 0 else 0
 
 
 # ---- The script ---------------------------------------------------------------------------
@@ -139,6 +145,7 @@ class Script:
     def __init__(self, rng):
         self.rng = rng
         self.lines = []
+        self.ended = False  # the script has ended the program
 
     def add(self, *lines):
         self.lines.extend(lines)
@@ -162,6 +169,7 @@ def answer_boxes(s, count):
     for _ in range(count):
         if s.rng.random() < 0.15:
             s.add("answer no", "exit 0")
+            s.ended = True
             return False
         s.add("answer yes")
     return True
@@ -190,7 +198,7 @@ def menu(s, game):
 
 def telephone(s, game, budget_s):
     """Random play on the telephone; returns the game seconds it may have taken at most."""
-    rng, used, existing = s.rng, 0, 0
+    rng, used, existing = s.rng, 0, False
     for _ in range(rng.randint(0, 7)):
         action = rng.choice(["junk", "junk", "list", "nonexistent", "existing", "state"])
         if action == "junk":
@@ -211,15 +219,23 @@ def telephone(s, game, budget_s):
             cost = 30
             if used + cost > budget_s:
                 break
-            s.add("dial nonexistent", "wait %d" % rng.randint(0, 6000))
-        elif action == "existing" and existing < 2:
-            # Busy, or a witness who talks until a key; the space is harmless when busy.
-            cost = 75
+            s.add(SETTLE, "dial nonexistent", "wait %d" % rng.randint(0, 6000))
+        elif action == "existing" and not existing:
+            # The first new existing number is busy and takes a line; a seed set while it
+            # sounds makes the next pass roll a free line, so the next new number answers and
+            # its witness talks until a key (harmless on the telephone when nobody answered).
+            # Once only: from the fourth line on, notices come, and `dial` composes no number
+            # while one shows.
+            talk = rng.random() < 0.7
+            cost = 120 if talk else 45
             if used + cost > budget_s:
                 break
-            existing += 1
-            s.add("dial existing", "wait 35000", "key space", "wait 3000",
-                  "state existing%d.json" % len(s.lines))
+            existing = True
+            s.add(SETTLE, "dial existing")
+            if talk:
+                s.add("seed %d" % rng.choice(FREE_LINE_SEEDS), "wait 35000", "key space", SETTLE,
+                      "dial existing")
+            s.add("wait 35000", "key space", "wait 3000", "state existing%d.json" % len(s.lines))
         else:
             cost = 1
             s.add("state state%d.json" % len(s.lines))
@@ -239,7 +255,7 @@ def win(s, game, start_s, used_s, table):
         if not qualifies and e * 100 < q:
             continue  # the seconds decide: not foreseeable
         minute = start_s // 60 * 60 + e * 60
-        s.add("clock " + s.clock_text(minute + rng.randint(0, 5)), "dial culprit",
+        s.add(SETTLE, "clock " + s.clock_text(minute + rng.randint(0, 5)), "dial culprit",
               "until andate a fa 60000", "wait %d" % rng.randint(0, 5000), "key space")
         if not qualifies:
             s.add("until M  E  N  U 60000")
@@ -298,6 +314,8 @@ def make_run(seed):
         used = 30 + telephone(s, game, game["minutes"] * 60 - 200)
         end = rng.random()
         if end < 0.55 and win(s, game, begin, used, table):
+            if s.ended:
+                return s.lines, kind, table
             if game.get("saved"):
                 break  # the table changed: what a next game qualifies with is not foreseen
         elif end < 0.65:
@@ -436,6 +454,8 @@ def self_test():
     assert count_fields(b'"A","0100"\r\n"B') == [b"A", b"0100", b"B"]
     assert count_fields(b"x y ,z\n\x1aw") == [b"x y", b"z"]
     assert boxes_reading(b'"A","0100"\r\n', 3) == 2 and boxes_reading(None, 3) == 4
+    assert qualifying_time(b'"A","0100"\r\n"B","0734"\r\n"C') == 0
+    assert qualifying_time(b'"A","0100"\r\n"B","734"\r\n') == 734
     assert qualifying_time(SHIPPED) == 1330 and qualifying_time(SHIPPED.replace(b"1330", b"-4")) == 0
     assert WHOLE_TABLE.match(SHIPPED) and not WHOLE_TABLE.match(SHIPPED.replace(b"1330", b"-4412"))
     found = reduce_lines(list(range(40)), lambda ls: 7 in ls and 31 in ls)
