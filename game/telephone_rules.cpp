@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int16_t kMinutesPerHour = 60;
+constexpr int16_t kLastMinute = 59;
 
 }  // namespace
 
@@ -32,22 +33,27 @@ RtString ShownNumber(const RtString& number) {
 void GameClock_Start(GameClock& clock, int16_t hour, int16_t minute) {
     clock.startMinute = minute;
     clock.lastHour = hour;
+    clock.lastMinute = minute;
 }
 
 RtString GameClock_Update(GameClock& clock, int16_t hour, int16_t minute, const RtString& seconds,
                           int16_t playMinutes) {
+    const bool hourTurned = hour != clock.lastHour;
     // During minute 0 the start moves so that the count stays where the last reading left it;
-    // from minute 1 on it goes on from there.
-    if (minute == 0) clock.startMinute = static_cast<int16_t>(-clock.elapsed);
+    // from minute 1 on it goes on from there. That is for a turn of the hour the loop saw, from
+    // minute 59 (or the start) on.
+    if (minute == 0 && (!hourTurned || clock.lastMinute == kLastMinute)) {
+        clock.startMinute = static_cast<int16_t>(-clock.elapsed);
+    }
     int16_t elapsed = static_cast<int16_t>(minute - clock.startMinute);
     // Minute 0 passed while the clock was not read: the hour is carried now. The start is at
     // most minute 59, so one hour is enough to make the count whole again.
-    const bool hourTurned = hour != clock.lastHour;
     if (elapsed < 0 || (hourTurned && elapsed < clock.elapsed)) {
         clock.startMinute = static_cast<int16_t>(clock.startMinute - kMinutesPerHour);
         elapsed = static_cast<int16_t>(elapsed + kMinutesPerHour);
     }
     clock.lastHour = hour;
+    clock.lastMinute = minute;
     clock.elapsed = elapsed;
     clock.remaining = static_cast<int16_t>(playMinutes - clock.elapsed);
     return Str_TrimLeft(Num_ToText(clock.elapsed)) + seconds;

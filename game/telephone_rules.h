@@ -23,13 +23,14 @@ RtString ShownNumber(const RtString& number);
 // ---- The game clock -------------------------------------------------------------------------
 
 // Minutes counted against the limit; startMinute is moved back during minute 0 of every hour
-// so that the count carries over the hour. The hour of the last reading tells an hour that
-// turned while nobody read the clock (a conversation, the suspect list, the dialling tone).
+// so that the count carries over the hour. The last reading tells an hour that turned while
+// nobody read the clock (a conversation, the suspect list, the dialling tone).
 struct GameClock {
     int16_t startMinute = 0;
     int16_t elapsed = 0;
     int16_t remaining = 0;
     int16_t lastHour = 0;
+    int16_t lastMinute = 0;
 };
 
 // The start of a game: the count begins at the minute of this reading.

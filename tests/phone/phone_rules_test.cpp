@@ -54,6 +54,13 @@ TEST(PhoneClock, AnHourTurnedUnseenIsCarriedWhenTheClockIsReadAgain) {
     EXPECT_EQ(GameClock_Update(night, 0, 52, "30", 20), "6230");
     EXPECT_EQ(night.elapsed, 62);
 
+    // Read again in minute 0, but not from minute 59: the hour turned unseen all the same.
+    GameClock zero;
+    GameClock_Start(zero, 17, 24);
+    EXPECT_EQ(GameClock_Update(zero, 17, 28, "00", 11), "400");
+    EXPECT_EQ(GameClock_Update(zero, 18, 0, "15", 11), "3615");
+    EXPECT_EQ(GameClock_Update(zero, 18, 1, "00", 11), "3700");
+
     // Within the same hour a clock put back does not add an hour unless the count would go
     // below 0.
     GameClock back;

@@ -9,14 +9,15 @@ waits), the confession and the name entry, answering error boxes at random. Ever
 keep the invariants below; one that does not is reduced to a short script (delta debugging
 over its lines) and printed ready for tests/scripts/.
 
-Invariants: the driver's exit code is that of a script whose every line held, or of one that
-merely went another way than planned (a script failure); no sanitizer report; no hang (the run
-ends within its wall time); tempo.max afterwards is its old bytes or five whole records of a
-quoted name and a quoted four-digit time; no other file beside it; every state written is
-JSON; the elapsed count is never negative.
+Invariants: every line of the script holds (its `until`s, dials and boxes as the game must
+show them, and the exit code it expects); no sanitizer report; no hang (the run ends within its
+wall time); tempo.max afterwards is its old bytes or five whole records of a quoted name and a
+quoted four-digit time; no other file beside it; every state written is JSON; the elapsed count
+is never negative.
 """
 
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -475,8 +476,10 @@ def main():
                         help="stop starting new runs after this many minutes (0: no limit)")
     parser.add_argument("--wall", type=int, default=120, help="wall seconds a run may take")
     parser.add_argument("--print", dest="show", type=int, help="print the script of one seed")
-    parser.add_argument("--verbose", "-v", action="count", default=0,
-                        help="show every script failure (twice: with the screen)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1,
+                        help="runs at once (default: one per core)")
+    parser.add_argument("--verbose", "-v", action="store_true",
+                        help="with a script that failed, the screen it saw")
     parser.add_argument("--self-test", action="store_true")
     args = parser.parse_args()
     if args.self_test:
@@ -490,48 +493,56 @@ def main():
     args.replay = os.path.abspath(args.replay)
     data_dir = args.data or os.path.dirname(args.replay)
     first, last = (int(x) for x in args.seeds.split("-"))
-    started, runs, failures, diverged = time.time(), 0, [], 0
-    screens = {}
-    for seed in range(first, last + 1):
-        if args.minutes and time.time() - started > args.minutes * 60:
-            break
+    started, runs, failures, screens = time.time(), 0, [], {}
+
+    def play(seed):
         lines, kind, table = make_run(seed)
-        failure, reached, _, script_failure = check(args.replay, data_dir, lines, table, args.wall)
-        runs += 1
-        for screen in reached:
-            screens[screen] = screens.get(screen, 0) + 1
-        if script_failure:
-            diverged += 1
-            if args.verbose:
-                said = [l for l in script_failure.splitlines() if not l.startswith("  |")]
-                where = SCRIPT_LINE.search(script_failure)
-                line = lines[int(where.group(1)) - 1] if where else ""
-                print("seed %d (%s) went another way at '%s': %s"
-                      % (seed, kind, line, said[-1] if said else ""))
-                if args.verbose > 1:
-                    print(script_failure)
-        if failure:
-            failures.append(seed)
-            print("seed %d (tempo.max %s) FAILED: %s" % (seed, kind, failure))
-            wanted = kind_of(failure)
+        return (seed, lines, kind, table) + check(args.replay, data_dir, lines, table, args.wall)
 
-            def fails(candidate):
-                if not candidate[0].startswith("clock "):
-                    return False
-                again = check(args.replay, data_dir, candidate, table, args.wall)[0]
-                return again is not None and kind_of(again) == wanted
-
-            short = reduce_lines(lines, fails)
-            print("# --- reduced script (tempo.max %s: %r) ---" % (kind, table if not
-                  isinstance(table, bytes) else table[:200]))
-            print("\n".join(short))
-            print("# ---")
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        for batch in range(first, last + 1, args.jobs):
+            if args.minutes and time.time() - started > args.minutes * 60:
+                break
+            seeds = range(batch, min(batch + args.jobs, last + 1))
+            for seed, lines, kind, table, failure, reached, _, said in pool.map(play, seeds):
+                runs += 1
+                for screen in reached:
+                    screens[screen] = screens.get(screen, 0) + 1
+                if failure or said:
+                    failures.append(seed)
+                    report(args, seed, lines, kind, table, failure, said, data_dir)
     minutes = (time.time() - started) / 60
-    print("%d runs in %.1f min (%.0f runs a minute), %d went another way than planned"
-          % (runs, minutes, runs / minutes if minutes else 0, diverged))
+    print("%d runs in %.1f min (%.0f runs a minute)" % (runs, minutes, runs / minutes))
     print("screens reached: " + ", ".join("%s %d" % (k, screens[k]) for k in sorted(screens)))
     print("failed seeds: %s" % (failures or "none"))
     return 1 if failures else 0
+
+
+def report(args, seed, lines, kind, table, failure, said, data_dir):
+    """Prints a failing run: an invariant broken is reduced first; a script that went another
+    way than the game should have taken it is printed whole with the driver's message."""
+    shown = table if not isinstance(table, bytes) else table[:200]
+    if not failure:
+        where = SCRIPT_LINE.search(said)
+        line = lines[int(where.group(1)) - 1] if where else ""
+        message = [m for m in said.splitlines() if not m.startswith("  |")]
+        print("seed %d (tempo.max %s) FAILED at '%s': %s"
+              % (seed, kind, line, message[-1] if message else ""))
+        if args.verbose:
+            print(said)
+        print("# --- script (tempo.max %s: %r) ---\n%s\n# ---" % (kind, shown, "\n".join(lines)))
+        return
+    print("seed %d (tempo.max %s) FAILED: %s" % (seed, kind, failure))
+    wanted = kind_of(failure)
+
+    def fails(candidate):
+        if not candidate[0].startswith("clock "):
+            return False
+        again = check(args.replay, data_dir, candidate, table, args.wall)[0]
+        return again is not None and kind_of(again) == wanted
+
+    short = reduce_lines(lines, fails)
+    print("# --- reduced script (tempo.max %s: %r) ---\n%s\n# ---" % (kind, shown, "\n".join(short)))
 
 
 if __name__ == "__main__":
