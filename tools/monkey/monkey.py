@@ -109,8 +109,8 @@ def damaged_table(rng):
             records[k] = (records[k][0], rng.choice(bad))
     if kind == "long names":
         for k in rng.sample(range(5), rng.randint(1, 5)):
-            records[k] = (bytes(rng.choice(b"ABCXYZ0189") for _ in range(rng.randint(12, 3000))),
-                          records[k][1])
+            length = rng.randint(40000, 70000) if rng.random() < 0.1 else rng.randint(12, 3000)
+            records[k] = (bytes(rng.choice(b"ABCXYZ0189") for _ in range(length)), records[k][1])
     data = b"".join(b'"%s","%s"\r\n' % r for r in records)
     if kind == "short":
         line_end = data.rfind(b"\r\n", 0, rng.randint(0, len(data)))
@@ -464,6 +464,27 @@ def self_test():
     for seed in range(200):
         lines, _, _ = make_run(seed)
         assert lines[0].startswith("clock ") and all(line for line in lines)
+    # The checks on stand-ins for the driver: (what it does, the failure it must give).
+    stand_ins = [
+        ("exit 0", None),
+        ("echo '==1==ERROR: AddressSanitizer: heap-use-after-free' >&2; exit 1", "report"),
+        ("echo 'x.cpp:3:5: runtime error: signed integer overflow' >&2; exit 1", "report"),
+        ("kill -ABRT $$", "exit code -6"),
+        ("sleep 5", "hang"),
+        ("printf '\"A\",\"-4412\"' > \"$2/tempo.max\"", "tempo.max is neither"),
+        ("touch \"$2/.tempo.max.tmp\"", "left beside tempo.max"),
+        ("echo '{\"elapsed\": -44}' > s.json", "negative elapsed count"),
+        ("echo '{\"elapsed\": ' > s.json", "state s.json unreadable"),
+    ]
+    with tempfile.TemporaryDirectory() as folder:
+        for body, expected in stand_ins:
+            replay = os.path.join(folder, "replay")
+            with open(replay, "w") as f:
+                f.write("#!/bin/sh\n" + body + "\n")
+            os.chmod(replay, 0o755)
+            failure = check(replay, folder, ["clock 10:00:00"], SHIPPED, 2)[0]
+            assert (failure is None) if expected is None else \
+                (failure or "").startswith(expected), (body, failure)
     print("monkey self-test passed")
 
 
