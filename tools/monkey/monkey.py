@@ -414,7 +414,8 @@ def check(replay, data_dir, lines, table, wall_limit_s):
                 if state.get("commsCount", 0) > 0:
                     reached.add("conversation")
             if str(state.get("resultTime", "")).startswith("-") or min(elapsed, default=0) < 0:
-                failure = failure or "negative elapsed count: %s" % state.get("resultTime")
+                failure = failure or "negative elapsed count: elapsed %s, resultTime %s in %s" % (
+                    state.get("elapsed"), state.get("resultTime"), name)
         for folder in (data, os.path.join(work, "home", "brunolt")):
             problem = table_problem(os.path.join(folder, TABLE),
                                     table if folder == data else None)
@@ -540,30 +541,33 @@ def main():
 
 
 def report(args, seed, lines, kind, table, failure, said, data_dir):
-    """Prints a failing run: an invariant broken is reduced first; a script that went another
-    way than the game should have taken it is printed whole with the driver's message."""
-    shown = table if not isinstance(table, bytes) else table[:200]
+    """Prints a failing run as a script for tests/scripts/. A broken invariant is reduced
+    first; a script that the game took another way than it should have is printed whole (cut
+    shorter, it would fail earlier for nothing), with the driver's message."""
     if not failure:
         where = SCRIPT_LINE.search(said)
         line = lines[int(where.group(1)) - 1] if where else ""
         message = [m for m in said.splitlines() if not m.startswith("  |")]
-        print("seed %d (tempo.max %s) FAILED at '%s': %s"
-              % (seed, kind, line, message[-1] if message else ""))
+        failure = "at '%s': %s" % (line, message[-1].split(": ", 1)[-1] if message else "")
         if args.verbose:
             print(said)
-        print("# --- script (tempo.max %s: %r) ---\n%s\n# ---" % (kind, shown, "\n".join(lines)))
-        return
-    print("seed %d (tempo.max %s) FAILED: %s" % (seed, kind, failure))
-    wanted = kind_of(failure)
+    else:
+        wanted = kind_of(failure)
 
-    def fails(candidate):
-        if not candidate[0].startswith("clock "):
-            return False
-        again = check(args.replay, data_dir, candidate, table, args.wall)[0]
-        return again is not None and kind_of(again) == wanted
+        def fails(candidate):
+            if not candidate[0].startswith("clock "):
+                return False
+            again = check(args.replay, data_dir, candidate, table, args.wall)[0]
+            return again is not None and kind_of(again) == wanted
 
-    short = reduce_lines(lines, fails)
-    print("# --- reduced script (tempo.max %s: %r) ---\n%s\n# ---" % (kind, shown, "\n".join(short)))
+        lines = reduce_lines(lines, fails)
+    shown = table if not isinstance(table, bytes) else table[:200]
+    print("seed %d FAILED %s" % (seed, failure))
+    print("# ---8<--- tests/scripts/monkey_%d.replay" % seed)
+    print("# Random play, seed %d: %s" % (seed, failure))
+    print("# tempo.max (%s) held %r" % (kind, shown))
+    print("\n".join(lines))
+    print("# ---8<---")
 
 
 if __name__ == "__main__":
