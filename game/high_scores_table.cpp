@@ -20,6 +20,7 @@ constexpr int kSortPasses = 5;
 // Written for a place that holds no record: the slowest time four digits can hold, so that the
 // file keeps its five records and the place ranks after every real time whoever reads it.
 constexpr const char* kNoRecordTime = "9959";
+constexpr size_t kStoredTimeDigits = 4;
 
 // A number stored into a 16-bit variable: nearest whole number, ties to even (the default
 // rounding of the floating-point unit); false after raising error 6 when it does not fit.
@@ -39,6 +40,17 @@ double RankOf(const RtString& time) {
     return time.empty() ? std::numeric_limits<double>::infinity() : Num_FromText(time);
 }
 
+// A time as the file may hold it: one to four decimal digits (a three-digit time such as 734
+// is read as 7 minutes 34 seconds). Anything else, a sign, a fifth digit or garbage, was never
+// written by a game and is no time at all.
+bool IsStoredTime(const RtString& time) {
+    if (time.empty() || time.size() > kStoredTimeDigits) return false;
+    for (const char c : time) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 void OpenHighScoresForReading() {
     File_Open(HighScores_PathToRead(), FileMode::Input, FileAccess::ByMode, FileLock::None,
               kHighScoreFileNumber);
@@ -47,8 +59,10 @@ void OpenHighScoresForReading() {
 }  // namespace
 
 void ReadHighScoreRecord(RtString& name, RtString& time) {
-    // One statement reads both fields, as the record is one line.
-    STMT(File_InputField(kHighScoreFileNumber, name); File_InputField(kHighScoreFileNumber, time));
+    // One statement reads both fields, as the record is one line. A time that is not one the
+    // game writes counts as a record the file lacks: it ranks last and is written back as such.
+    STMT(File_InputField(kHighScoreFileNumber, name); File_InputField(kHighScoreFileNumber, time);
+         if (!IsStoredTime(time)) time.clear());
 }
 
 void ReadHighScores(HighScoreTable& table) {

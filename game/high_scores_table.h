@@ -20,7 +20,8 @@ struct HighScoreTable {
     std::array<RtString, 7> times;
 };
 
-// Reads one record (name, time) from the open high-score file: two fields.
+// Reads one record (name, time) from the open high-score file: two fields. A time that is not
+// one to four digits is read as empty, like the time of a record past the file's end.
 void ReadHighScoreRecord(RtString& name, RtString& time);
 
 // Opens tempo.max where it is kept, reads the five records into places 1 to 5 and closes it. Each

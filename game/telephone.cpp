@@ -714,8 +714,9 @@ PassEnd KeyLoop(Telephone& t) {
         STMT(Colour(kYellow));
         const RtString clockText = WallClockText();
         END_STATEMENT;
-        STMT(t.resultTime = GameClock_Update(t.clock, ClockMinutes(clockText),
-                                             ClockSeconds(clockText), t.playMinutes));
+        STMT(t.resultTime =
+                 GameClock_Update(t.clock, ClockHours(clockText), ClockMinutes(clockText),
+                                  ClockSeconds(clockText), t.playMinutes));
         PrintAt(26, 73, Num_ToText(t.clock.remaining) + " ");
         if (t.clock.remaining < 1) {
             TimeOut(t);
@@ -832,7 +833,8 @@ void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culpritIndex, i
     END_STATEMENT;
     const ScopedScreenFields<Telephone> published(g_telephone, t, WriteTelephoneFields);
     STMT(ReadQualifyingTime(qualifyingTime));
-    STMT(t.clock.startMinute = ClockMinutes(WallClockText()));
+    STMT(const RtString clockText = WallClockText();
+         GameClock_Start(t.clock, ClockHours(clockText), ClockMinutes(clockText)));
     t.pictures.Load();
 
     for (;;) {

@@ -7,6 +7,13 @@
 #include "platform.h"
 #include "strings_ops.h"
 
+namespace {
+
+constexpr int16_t kMinutesPerHour = 60;
+constexpr int16_t kLastMinute = 59;
+
+}  // namespace
+
 int16_t DigitSum(const RtString& number) {
     int16_t sum = 0;
     for (char c : number) {
@@ -23,12 +30,31 @@ RtString ShownNumber(const RtString& number) {
     return Str_Left(number, 2) + "-" + Str_Mid(number, 3, 2) + "-" + Str_Right(number, 2);
 }
 
-RtString GameClock_Update(GameClock& clock, int16_t minute, const RtString& seconds,
+void GameClock_Start(GameClock& clock, int16_t hour, int16_t minute) {
+    clock.startMinute = minute;
+    clock.lastHour = hour;
+    clock.lastMinute = minute;
+}
+
+RtString GameClock_Update(GameClock& clock, int16_t hour, int16_t minute, const RtString& seconds,
                           int16_t playMinutes) {
+    const bool hourTurned = hour != clock.lastHour;
     // During minute 0 the start moves so that the count stays where the last reading left it;
-    // from minute 1 on it goes on from there.
-    if (minute == 0) clock.startMinute = static_cast<int16_t>(-clock.elapsed);
-    clock.elapsed = static_cast<int16_t>(minute - clock.startMinute);
+    // from minute 1 on it goes on from there. That is for a turn of the hour the loop saw, from
+    // minute 59 (or the start) on.
+    if (minute == 0 && (!hourTurned || clock.lastMinute == kLastMinute)) {
+        clock.startMinute = static_cast<int16_t>(-clock.elapsed);
+    }
+    int16_t elapsed = static_cast<int16_t>(minute - clock.startMinute);
+    // Minute 0 passed while the clock was not read: the hour is carried now. The start is at
+    // most minute 59, so one hour is enough to make the count whole again.
+    if (elapsed < 0 || (hourTurned && elapsed < clock.elapsed)) {
+        clock.startMinute = static_cast<int16_t>(clock.startMinute - kMinutesPerHour);
+        elapsed = static_cast<int16_t>(elapsed + kMinutesPerHour);
+    }
+    clock.lastHour = hour;
+    clock.lastMinute = minute;
+    clock.elapsed = elapsed;
     clock.remaining = static_cast<int16_t>(playMinutes - clock.elapsed);
     return Str_TrimLeft(Num_ToText(clock.elapsed)) + seconds;
 }

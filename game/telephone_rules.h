@@ -23,16 +23,24 @@ RtString ShownNumber(const RtString& number);
 // ---- The game clock -------------------------------------------------------------------------
 
 // Minutes counted against the limit; startMinute is moved back during minute 0 of every hour
-// so that the count carries over the hour.
+// so that the count carries over the hour. The last reading tells an hour that turned while
+// nobody read the clock (a conversation, the suspect list, the dialling tone).
 struct GameClock {
     int16_t startMinute = 0;
     int16_t elapsed = 0;
     int16_t remaining = 0;
+    int16_t lastHour = 0;
+    int16_t lastMinute = 0;
 };
 
-// One reading of the wall clock: minute 0-59 and its seconds as two digits. Updates the clock
-// and returns the result time: the elapsed minutes without blank, then the seconds digits.
-RtString GameClock_Update(GameClock& clock, int16_t minute, const RtString& seconds,
+// The start of a game: the count begins at the minute of this reading.
+void GameClock_Start(GameClock& clock, int16_t hour, int16_t minute);
+
+// One reading of the wall clock: hour, minute 0-59 and its seconds as two digits. Updates the
+// clock and returns the result time: the elapsed minutes without blank, then the seconds
+// digits. The count never goes below 0, nor back because an hour turned unseen: the hour is
+// carried then.
+RtString GameClock_Update(GameClock& clock, int16_t hour, int16_t minute, const RtString& seconds,
                           int16_t playMinutes);
 
 // The wall clock as "HH:MM:SS" (the clock seam's local time), and its parts as the game reads

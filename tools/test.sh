@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc) and runs the
 # whole test suite in each, builds and checks the Debian package from the plain build, builds
 # the web version and plays it in headless Chromium, then runs every fuzz target for a while;
-# stops at the first failure. FUZZ_SECONDS sets each fuzz target's time (default 30).
+# plays a range of random games, stops at the first failure. FUZZ_SECONDS sets each fuzz
+# target's time (default 30), MONKEY_SEEDS the random games' seeds (default 1-80).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test
@@ -32,6 +33,8 @@ python3 tests/web/touch_test.py build-web build/bin/canvas_cells
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_config build-asan clang clang++ -DBRUNOLT_SANITIZE=address -DBRUNOLT_FUZZ=ON
+# Random play under the sanitizers: a fixed range of seeds, about two minutes.
+python3 tools/monkey/monkey.py --replay build-asan/bin/brunolt-replay --seeds "${MONKEY_SEEDS:-1-80}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/tests/tsan.supp" \
     run_config build-tsan gcc g++ -DBRUNOLT_SANITIZE=thread
 ./tools/fuzz.sh build-asan "${FUZZ_SECONDS:-30}"

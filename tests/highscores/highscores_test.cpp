@@ -327,6 +327,33 @@ TEST_F(HighScoresTest, AMissingRecordRanksAfterEveryRealOne) {
     EXPECT_EQ(table.names[6], "");
 }
 
+TEST_F(HighScoresTest, ATimeThatIsNotOneToFourDigitsIsNoRecord) {
+    // A negative time (as a game once wrote after an unseen turn of the hour), a fifth digit and
+    // garbage rank after every real time, are listed empty and are written back as no record.
+    WriteTable({{"BUG", "-4412"}, {"A", "0300"}, {"HUGE", "99999"}, {"B", "734"}, {"X", "1e3"}});
+    HighScoreTable table;
+    ReadHighScores(table);
+    EXPECT_TRUE(box.captions.empty());
+    EXPECT_EQ(table.times[1], "");
+    EXPECT_EQ(table.times[3], "");
+    EXPECT_EQ(table.times[4], "734");
+    EXPECT_EQ(table.times[5], "");
+    MergeNewEntry(table, "NEW", 150);
+    EXPECT_EQ(table.names[6], "X");
+    RewriteHighScores(table);
+    EXPECT_EQ(Table(), Record("NEW", "0150") + Record("A", "0300") + Record("B", "0734") +
+                           Record("BUG", "9959") + Record("HUGE", "9959"));
+    // At the start of a game such a third time qualifies nothing, as a missing one, and no
+    // longer overflows.
+    for (const char* third : {"-4412", "99999", "12:00"}) {
+        WriteTable({{"A", "0100"}, {"B", "0200"}, {"C", third}, {"D", "0400"}, {"E", "0500"}});
+        int16_t qualifyingTime = 700;
+        ReadQualifyingTime(qualifyingTime);
+        EXPECT_EQ(qualifyingTime, 0) << third;
+    }
+    EXPECT_TRUE(box.captions.empty());
+}
+
 TEST_F(HighScoresTest, ReadOnlyTableOrFolderWithoutAHomeShowsOneBoxAndTheOldTableStays) {
     if (!filetest::PermissionsApply(dir.path())) {
         GTEST_SKIP() << "file permissions do not stop this user (superuser); the same "

@@ -21,31 +21,64 @@ TEST(PhoneNumbers, DigitSumAndExistence) {
 
 TEST(PhoneClock, ElapsedMinutesCarryOverTheHour) {
     GameClock clock;
-    clock.startMinute = 58;  // the game starts at 14:58
-    EXPECT_EQ(GameClock_Update(clock, 58, "10", 14), "010");
+    GameClock_Start(clock, 14, 58);
+    EXPECT_EQ(GameClock_Update(clock, 14, 58, "10", 14), "010");
     EXPECT_EQ(clock.elapsed, 0);
     EXPECT_EQ(clock.remaining, 14);
-    EXPECT_EQ(GameClock_Update(clock, 59, "59", 14), "159");
+    EXPECT_EQ(GameClock_Update(clock, 14, 59, "59", 14), "159");
     // 14:59 -> 15:00: nothing is added for the change of hour, and minute 0 stays put.
-    EXPECT_EQ(GameClock_Update(clock, 0, "00", 14), "100");
+    EXPECT_EQ(GameClock_Update(clock, 15, 0, "00", 14), "100");
     EXPECT_EQ(clock.elapsed, 1);
     EXPECT_EQ(clock.startMinute, -1);
-    EXPECT_EQ(GameClock_Update(clock, 0, "45", 14), "145");
+    EXPECT_EQ(GameClock_Update(clock, 15, 0, "45", 14), "145");
     EXPECT_EQ(clock.elapsed, 1);
-    EXPECT_EQ(GameClock_Update(clock, 1, "02", 14), "202");
+    EXPECT_EQ(GameClock_Update(clock, 15, 1, "02", 14), "202");
     EXPECT_EQ(clock.elapsed, 2);
     EXPECT_EQ(clock.remaining, 12);
 }
 
+TEST(PhoneClock, AnHourTurnedUnseenIsCarriedWhenTheClockIsReadAgain) {
+    // Started at 10:57, the clock next read at 11:13 (a long dialling tone, a conversation or
+    // the suspect list in between): 16 minutes, not -44.
+    GameClock clock;
+    GameClock_Start(clock, 10, 57);
+    EXPECT_EQ(GameClock_Update(clock, 11, 13, "05", 14), "1605");
+    EXPECT_EQ(clock.remaining, -2);
+    EXPECT_EQ(GameClock_Update(clock, 11, 14, "00", 14), "1700");
+
+    // Started at 23:50, read at 23:55, then at 00:52 after midnight: the count would go back
+    // from 5 to 2 without going below 0, and is carried as well.
+    GameClock night;
+    GameClock_Start(night, 23, 50);
+    EXPECT_EQ(GameClock_Update(night, 23, 55, "30", 20), "530");
+    EXPECT_EQ(GameClock_Update(night, 0, 52, "30", 20), "6230");
+    EXPECT_EQ(night.elapsed, 62);
+
+    // Read again in minute 0, but not from minute 59: the hour turned unseen all the same.
+    GameClock zero;
+    GameClock_Start(zero, 17, 24);
+    EXPECT_EQ(GameClock_Update(zero, 17, 28, "00", 11), "400");
+    EXPECT_EQ(GameClock_Update(zero, 18, 0, "15", 11), "3615");
+    EXPECT_EQ(GameClock_Update(zero, 18, 1, "00", 11), "3700");
+
+    // Within the same hour a clock put back does not add an hour unless the count would go
+    // below 0.
+    GameClock back;
+    GameClock_Start(back, 9, 10);
+    EXPECT_EQ(GameClock_Update(back, 9, 20, "00", 14), "1000");
+    EXPECT_EQ(GameClock_Update(back, 9, 15, "00", 14), "500");
+    EXPECT_EQ(GameClock_Update(back, 9, 9, "00", 14), "5900");
+}
+
 TEST(PhoneClock, ResultTimeIsMinutesThenTheSecondsDigits) {
     GameClock clock;
-    clock.startMinute = 10;
-    EXPECT_EQ(GameClock_Update(clock, 22, "07", 14), "1207");
+    GameClock_Start(clock, 12, 10);
+    EXPECT_EQ(GameClock_Update(clock, 12, 22, "07", 14), "1207");
     EXPECT_EQ(clock.remaining, 2);
-    EXPECT_EQ(GameClock_Update(clock, 10, "42", 5), "042");
+    EXPECT_EQ(GameClock_Update(clock, 12, 10, "42", 5), "042");
     GameClock late;
-    late.startMinute = 30;
-    GameClock_Update(late, 35, "00", 5);
+    GameClock_Start(late, 12, 30);
+    GameClock_Update(late, 12, 35, "00", 5);
     EXPECT_EQ(late.remaining, 0);  // the time is up: below 1
 }
 
