@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ int main() {
     }
     Scr_Startup();
     std::vector<std::vector<RecognisedCell>> best;
-    int best_score = -1;
+    // A screen of pictures has more unrecognised cells than letters: its score is negative.
+    int best_score = std::numeric_limits<int>::min();
     for (const int scale : {1, 2}) {
         for (const int font : {16, 14, 8}) {
             FontMetrics metrics;
