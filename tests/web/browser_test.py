@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, BrowserError  # noqa: E402
@@ -158,17 +159,24 @@ def wait_state(browser, accept, timeout_s, what):
 
 
 def dial_culprit(browser):
-    """Dials the culprit's number digit by digit, each once the dial has taken the one before."""
+    """Dials the culprit's number digit by digit, each once the dial has taken the one before;
+    returns the number and how many different frames the first digit's pulses showed."""
     state = wait_state(browser, lambda s: len(s.get("culpritNumber", "")) == 6 and
                        s["digitCount"] == 0 and not s["callInProgress"], 30, "a ready dial")
     number = state["culpritNumber"]
     press(browser, "left", state["digitValue"])
+    frames = set()
     for count, digit in enumerate(number, 1):
         press(browser, "right", int(digit))
         press(browser, "enter")
+        # The pulses of a digit move the dial's marker from frame to frame (a 0 takes ten).
+        pulses_end = time.monotonic() + 1.5
+        while count == 1 and time.monotonic() < pulses_end:
+            frames.add(zlib.crc32(browser.canvas()[2]))
+            time.sleep(0.05)
         if count < len(number):
             wait_state(browser, lambda s, c=count: s["digitCount"] >= c, 30, f"digit {count}")
-    return number
+    return number, len(frames)
 
 
 def first_frame_s(browser, url, init_script=None):
@@ -232,9 +240,10 @@ def won_game(check, browser, server, helper, figures):
     if figures:
         time.sleep(2.0)
         print(f"figure: browser CPU on the telephone {idle_cpu_percent(browser):.1f} % of one core")
-    number = dial_culprit(browser)
+    number, frames = dial_culprit(browser)
+    check(frames >= 3, f"the dial pulses ({frames} different frames during the first digit)")
     until(browser, helper, "andate a fa", 90)
-    check(True, f"the culprit's number {number}, dialled pulse by pulse, brings the confession")
+    check(True, f"the culprit's number {number}, dialled digit by digit, brings the confession")
     press(browser, "space")
     until(browser, helper, "Inserisci il tuo nome", 30)
     type_text(browser, "WEBWIN")
