@@ -90,6 +90,9 @@ int main(int argc, char** argv) {
     platform.mixer = mixer.get();
     platform.module_directory = kGameFolder;
     const int exit_code = RuntimeMain(argc, argv, platform, GameMain);
+    // The program's fiber ended without unwinding: what it had registered is gone.
+    Game_Observe(nullptr);
+    Game_SetScreenFields(nullptr);
     // The page says that the program has ended (a tab has no window to close).
     EM_ASM(
         {

@@ -18,7 +18,8 @@ class Thread {
     };
 
     Thread() noexcept;
-    // Throws std::system_error when the thread cannot be started (the body is then destroyed).
+    // Throws std::system_error when the thread cannot be started (the body is then destroyed);
+    // the page, built without C++ exceptions, ends instead.
     template <class Function>
     explicit Thread(Function function)
         : Thread(std::unique_ptr<Body>(new BodyOf<Function>(std::move(function)))) {}

@@ -24,8 +24,7 @@ namespace plat {
 
 namespace {
 
-// A fiber's C stack (a desktop thread's is larger, but the program's deepest calls are a few
-// kilobytes), and the room Asyncify needs for the locals of a stack it has unwound.
+// A fiber's own C stack, and the room Asyncify needs for the locals of a stack it has unwound.
 constexpr size_t kStackBytes = size_t{1} << 20;
 constexpr size_t kUnwindBytes = size_t{512} << 10;
 constexpr size_t kStackAlignment = 16;
