@@ -106,16 +106,17 @@ void Resume(Fiber& fiber, double slice_end_ms) {
 // fiber runs at least once, so that a late page still lets them on).
 void RunDueFibers(double until_ms) {
     Schedule& schedule = Fibers();
-    for (bool ran = true; ran;) {
-        ran = false;
+    bool ran_any = false;
+    for (bool ran_in_round = true; ran_in_round;) {
+        ran_in_round = false;
         // By index: a fiber may start another one.
         for (size_t i = 0; i < schedule.fibers.size(); ++i) {
             Fiber& fiber = *schedule.fibers[i];
             const double now_ms = NowMs();
-            if (ran && now_ms >= until_ms) return;
+            if (ran_any && now_ms >= until_ms) return;
             if (fiber.finished || !IsDue(fiber.wake, now_ms)) continue;
             Resume(fiber, until_ms);
-            ran = true;
+            ran_in_round = ran_any = true;
         }
     }
 }
