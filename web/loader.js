@@ -31,7 +31,11 @@
   }
 
   window.addEventListener('error', function(event) { failFor(event.error || event.message); });
-  window.addEventListener('unhandledrejection', function(event) { failFor(event.reason); });
+  window.addEventListener('unhandledrejection', function(event) {
+    // The browser's audio refusing to start before the first key is no failure of the game.
+    if (event.reason && event.reason.name === 'NotAllowedError') return;
+    failFor(event.reason);
+  });
   Module.onAbort = failFor;
 
   // Without the browser's storage the game still plays; the player learns that the high-score
