@@ -2,9 +2,10 @@
 # Builds the project three times (plain with gcc; clang with AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc) and runs the
 # whole test suite in each, builds and checks the Debian package from the plain build, builds
-# the web version and plays it in headless Chromium, then runs every fuzz target for a while;
-# plays a range of random games, stops at the first failure. FUZZ_SECONDS sets each fuzz
-# target's time (default 30), MONKEY_SEEDS the random games' seeds (default 1-80).
+# the web version, runs its fibers' test under Node and plays it in headless Chromium, then runs
+# every fuzz target for a while and plays a range of random games; stops at the first failure.
+# FUZZ_SECONDS sets each fuzz target's time (default 30), MONKEY_SEEDS the random games' seeds
+# (default 1-80).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test
@@ -27,6 +28,7 @@ run_config() {
 run_config build gcc g++
 sh tests/install/check_package.sh build
 ./tools/web.sh
+node build-web/test/fibers_test.js
 python3 tests/web/browser_test.py build-web build/bin/canvas_cells
 python3 tests/web/language_test.py build-web build/bin/canvas_cells
 python3 tests/web/touch_test.py build-web build/bin/canvas_cells

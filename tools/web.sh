@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds Brunolt for a web browser into build-web/ with Debian's emscripten: the unchanged game
-# and runtime (web/Makefile), its data files and the page (web/index.html). With --serve [PORT]
-# it then serves build-web/ on localhost (default port 8000) with the headers that WebAssembly
-# threads need; open http://localhost:PORT/ to play.
+# and runtime (web/Makefile), its data files and the page (web/index.html and its loader,
+# manifest, icons and service worker). With --serve [PORT] it then serves build-web/ on
+# localhost (default port 8000) with a plain static server, as any host would; open
+# http://localhost:PORT/ to play.
 set -e
 cd "$(dirname "$0")/.."
 serve=false
@@ -37,7 +38,7 @@ export NODE_PATH=/usr/share/nodejs
 
 # The data files (the pictures are made by a native tool) come from a native build of them.
 cmake -S . -B build -DBRUNOLT_WERROR=ON >/dev/null
-cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile brunolt_icons >/dev/null
+cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile brunolt_icons iconmake >/dev/null
 mkdir -p build-web/data
 for f in build/bin/*.grh build/bin/*.ogg build/bin/tempo.max; do
     cmp -s "$f" "build-web/data/${f##*/}" || cp "$f" build-web/data/
@@ -45,12 +46,18 @@ done
 
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 make -s -f web/Makefile -j2 BUILD=build-web VERSION="$version"
-cp web/index.html build-web/index.html
+cp web/index.html web/loader.js web/sw.js web/manifest.webmanifest build-web/
 cp web/page.js web/page.css web/touch.js build-web/
 cp build/icons/32.png build-web/favicon.png
-echo "web: built build-web/ (brunolt.js, brunolt.wasm, brunolt.data, the page and its icon)"
+for size in 192 512; do
+    [ -s "build-web/icon-$size.png" ] || build/bin/iconmake "$size" "build-web/icon-$size.png"
+done
+# Left by builds that used WebAssembly threads.
+rm -f build-web/brunolt.worker.js
+echo "web: built build-web/ (index.html, loader.js, page.js, page.css, touch.js, brunolt.js," \
+    "brunolt.wasm, brunolt.data, sw.js, manifest.webmanifest, favicon.png, icon-192.png, icon-512.png)"
 
 if $serve; then
     echo "web: serving build-web/ on http://localhost:$port/ (Ctrl+C stops)"
-    exec python3 web/serve.py build-web "$port"
+    exec python3 -m http.server --bind 127.0.0.1 --directory build-web "$port"
 fi

@@ -3,18 +3,18 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "command_line.h"
 #include "files_os.h"
+#include "game_observer.h"
 #include "game_state.h"
 #include "runtime_main.h"
 #include "texts.h"
+#include "web_fibers.h"
 
 namespace {
 
@@ -23,30 +23,6 @@ namespace {
 // IndexedDB (mounted and read back by pre.js before the program starts).
 constexpr const char* kGameFolder = "/brunolt/";
 constexpr const char* kStorageFolder = "/save";
-
-// Real time without SDL's timer, whose reading and sleeping a program thread cannot use in a
-// browser (SDL's sleep spins, its tick count lives on the page's main thread).
-class BrowserClock final : public plat::Clock {
-  public:
-    uint32_t ticks_ms() override {
-        const auto elapsed = std::chrono::steady_clock::now() - origin_;
-        return static_cast<uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
-    }
-
-    void delay_ms(uint32_t delay_ms) override {
-        if (delay_ms == 0) {
-            std::this_thread::yield();
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-        }
-    }
-
-    plat::TimeOfDay local_time() override { return plat::SystemLocalTime(); }
-
-  private:
-    const std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
-};
 
 // A save ends by flushing its folder; in the page that is also when the browser's storage is
 // written through to IndexedDB. The program thread waits for it (at most a few seconds), so
@@ -67,13 +43,13 @@ class BrowserStorageCalls final : public FileSystemCalls {
         constexpr uint32_t kStepMs = 10;
         constexpr uint32_t kLimitMs = 5000;
         const int32_t before = persisted_.load(std::memory_order_acquire);
-        MAIN_THREAD_ASYNC_EM_ASM(
+        EM_ASM(
             {
                 FS.syncfs(
                     false, function(error) {
-                        if (error)
-                            err('Brunolt: the browser did not keep the saved files: ' + error);
-                        Atomics.add(HEAP32, $0 >> 2, 1);
+                        if (error && Module.brunoltStorageFailed)
+                            Module.brunoltStorageFailed(String(error));
+                        HEAP32[$0 >> 2] += 1;
                     });
             },
             &persisted_);
@@ -133,9 +109,21 @@ void TellPageTyping(bool wanted) {
 
 }  // namespace
 
+// The game's state as the replay driver reads it, for the browser test: only when the page was
+// opened with ?brunolt-test (a player's page answers null). The program waits meanwhile, since
+// the page's script runs only while every fiber waits.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* BrunoltTestState() {
+    static std::string state;
+    const bool test_page =
+        EM_ASM_INT({ return new URLSearchParams(location.search).has('brunolt-test') ? 1 : 0; }) !=
+        0;
+    if (!test_page) return nullptr;
+    state = Game_StateJson();
+    return state.c_str();
+}
+
 int main(int argc, char** argv) {
-    // The seams outlive main: the program goes on in the page after main has returned.
-    static BrowserClock clock;
+    static plat::FiberClock clock;
     static BrowserStorageCalls storage(clock);
     static PageWindow window;
     static const std::unique_ptr<plat::Mixer> mixer = plat::MakeWebMixer();
@@ -151,5 +139,15 @@ int main(int argc, char** argv) {
     // The page passes the player's language as --lang.
     Texts_Choose(ParseCommandLine(argc, argv).language);
     platform.typing_wanted = TellPageTyping;
-    return RuntimeMain(argc, argv, platform, GameMain);
+    const int exit_code = RuntimeMain(argc, argv, platform, GameMain);
+    // The program's fiber ended without unwinding: what it had registered is gone.
+    Game_Observe(nullptr);
+    Game_SetScreenFields(nullptr);
+    // The page says that the program has ended (a tab has no window to close).
+    EM_ASM(
+        {
+            if (Module.onProgramEnded) Module.onProgramEnded($0);
+        },
+        exit_code);
+    return exit_code;
 }

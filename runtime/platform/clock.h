@@ -38,6 +38,7 @@ class WakeSignal {
   private:
     friend class Clock;
     friend class VirtualClock;
+    friend class FiberClock;
     std::atomic<uint32_t> generation_{0};
     // For the clocks that run in real time.
     std::mutex mutex_;

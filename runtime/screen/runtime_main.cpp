@@ -14,10 +14,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
-
 #include "errors.h"
 #include "files.h"
 #include "input_method.h"
@@ -29,6 +25,7 @@
 #include "sdl_session.h"
 #include "shared_words.h"
 #include "sound.h"
+#include "thread.h"
 #include "window_box.h"
 #include "window_look.h"
 
@@ -160,7 +157,7 @@ void TimerThreadEntry(plat::ClockSeat seat) {
 
 // Joins a thread of the runtime; the joining thread is away from the clock meanwhile, so that
 // the thread it waits for can run to its end.
-void Join(std::thread& thread) {
+void Join(plat::Thread& thread) {
     if (!thread.joinable()) return;
     const plat::ClockAway away(&Clock());
     thread.join();
@@ -223,7 +220,7 @@ bool ThreadsFinished() {
 }
 
 // The shutdown's last step, once both threads have ended: files, sounds and the cursor.
-int FinishShutdown(std::thread& program_thread, std::thread& timer_thread) {
+int FinishShutdown(plat::Thread& program_thread, plat::Thread& timer_thread) {
     Join(program_thread);
     Join(timer_thread);
     File_CloseAll();
@@ -233,40 +230,30 @@ int FinishShutdown(std::thread& program_thread, std::thread& timer_thread) {
     return Rt_Words().exitCode.load(std::memory_order_acquire);
 }
 
-#ifndef __EMSCRIPTEN__
-int Shutdown(std::thread& program_thread, std::thread& timer_thread, bool through_program_end) {
+int Shutdown(plat::Thread& program_thread, plat::Thread& timer_thread, bool through_program_end) {
     BeginShutdown(through_program_end);
     Join(program_thread);
     while (!ThreadsFinished()) SleepMs(16);
     return FinishShutdown(program_thread, timer_thread);
 }
-#endif
 
 // What one pass of the display and event loop leaves the loop to do.
 enum class PassOutcome { Continue, ProgramEnded, WindowClosed };
 
-// The loop's own state between passes: its phase bit, a hold it serves and the clock origin.
+// The loop's own state between passes: its phase bit and the clock origin.
 struct LoopState {
     bool phase = false;
-    bool held = false;  // answered a hold request and waits for its release
     int64_t start_tick = 0;
     int64_t start_time_ms = 0;
 };
 
-// One pass of the display and event loop. The desktop runs it back to back with its sleep;
-// the browser runs it once per frame of its own, where nothing may sleep: there a held loop
-// gives the frame back instead of waiting, and the frame rate stands for the sleep.
-PassOutcome LoopPass(LoopState& loop, bool sleep) {
+// One pass of the display and event loop, run back to back with its sleep (in a browser the
+// sleep is the page's turn: its events, its frame and the fibers of the runtime's threads).
+PassOutcome LoopPass(LoopState& loop) {
     SharedWords& words = Rt_Words();
-    if (loop.held || words.loopHold.load(std::memory_order_acquire) == 1) {
-        if (!loop.held) words.loopHold.store(2, std::memory_order_release);
-        loop.held = true;
-        if (sleep) {
-            while (words.loopHold.load(std::memory_order_acquire) != 0) SleepMs(1);
-        } else if (words.loopHold.load(std::memory_order_acquire) != 0) {
-            return PassOutcome::Continue;
-        }
-        loop.held = false;
+    if (words.loopHold.load(std::memory_order_acquire) == 1) {
+        words.loopHold.store(2, std::memory_order_release);
+        while (words.loopHold.load(std::memory_order_acquire) != 0) SleepMs(1);
     }
     int64_t now = (int64_t{Clock().ticks_ms()} - loop.start_tick + loop.start_time_ms) % kDayMs;
     if (now < 0) now += kDayMs;
@@ -274,7 +261,7 @@ PassOutcome LoopPass(LoopState& loop, bool sleep) {
     // 15 ms and 1 ms, between which a display-status port would see its retrace marks;
     // nothing here emulates that port, so the two are one sleep: the same pacing with half
     // the wake-ups of an idle game.
-    if (sleep) SleepMs(kPassSleepMs);
+    SleepMs(kPassSleepMs);
     if (words.programEnded.load(std::memory_order_acquire) != 0) return PassOutcome::ProgramEnded;
     loop.phase = !loop.phase;
     Snd_PumpQueue();
@@ -291,10 +278,9 @@ PassOutcome LoopPass(LoopState& loop, bool sleep) {
     return PassOutcome::Continue;
 }
 
-#ifndef __EMSCRIPTEN__
-int DisplayLoop(std::thread& program_thread, std::thread& timer_thread, LoopState& loop) {
+int DisplayLoop(plat::Thread& program_thread, plat::Thread& timer_thread, LoopState& loop) {
     for (;;) {
-        switch (LoopPass(loop, true)) {
+        switch (LoopPass(loop)) {
             case PassOutcome::Continue:
                 break;
             case PassOutcome::ProgramEnded:
@@ -304,49 +290,6 @@ int DisplayLoop(std::thread& program_thread, std::thread& timer_thread, LoopStat
         }
     }
 }
-#endif
-
-#ifdef __EMSCRIPTEN__
-// In a browser the page's main thread runs the display and event loop and must never block:
-// the browser calls WebFrame on a timer, and each call makes a presenting pass and an event
-// pass (the timer stands for the loop's sleeps), so an idle tab wakes half as often as the
-// desktop's loop and still presents and reads events as often. The run keeps what start-up
-// made until the end.
-constexpr int kWebPassesPerTurn = 2;
-
-struct WebRun {
-    std::unique_ptr<plat::SdlSession> session;
-    std::thread program_thread;
-    std::thread timer_thread;
-    LoopState loop;
-    bool ending = false;
-};
-
-void WebFrame(void* argument) {
-    WebRun& run = *static_cast<WebRun*>(argument);
-    for (int pass = 0; pass < kWebPassesPerTurn && !run.ending; ++pass) {
-        const PassOutcome outcome = LoopPass(run.loop, false);
-        if (outcome == PassOutcome::Continue) continue;
-        run.ending = true;
-        BeginShutdown(outcome == PassOutcome::ProgramEnded);
-    }
-    if (!run.ending) return;
-    // Instead of sleeping until both threads have ended, the page looks again next frame.
-    if (!ThreadsFinished()) return;
-    const int exit_code = FinishShutdown(run.program_thread, run.timer_thread);
-    Rt_Words().loopRunning.store(0, std::memory_order_release);
-    WindowBox_Enable(false);
-    Snd_Reset();
-    emscripten_cancel_main_loop();
-    const std::unique_ptr<WebRun> ended(&run);
-    // The page says that the program has ended (a tab has no window to close).
-    EM_ASM(
-        {
-            if (Module.onProgramEnded) Module.onProgramEnded($0);
-        },
-        exit_code);
-}
-#endif
 
 }  // namespace
 
@@ -471,13 +414,15 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     // changes go through the handshake from the program's first statement on.
     WindowBox_Enable(true);
     Rt_Words().loopRunning.store(1, std::memory_order_release);
-    std::thread program_thread;
-    std::thread timer_thread;
+    plat::Thread program_thread;
+    plat::Thread timer_thread;
     // Each thread's place in the clock is reserved before it starts, so that no time passes
     // between the start and its first step; a thread that cannot start gives its place back.
     try {
-        program_thread = std::thread(ProgramThreadEntry, main_module,
-                                     plat::ClockSeat(installed.clock, "program"));
+        program_thread = plat::Thread(
+            [main_module, seat = plat::ClockSeat(installed.clock, "program")]() mutable {
+                ProgramThreadEntry(main_module, std::move(seat));
+            });
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Unable to create thread: %s\n", error.what());
         WindowBox_Enable(false);
@@ -485,8 +430,10 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
         return 0;
     }
     try {
-        timer_thread =
-            std::thread(TimerThreadEntry, plat::ClockSeat(installed.clock, "timer-event"));
+        timer_thread = plat::Thread(
+            [seat = plat::ClockSeat(installed.clock, "timer-event")]() mutable {
+                TimerThreadEntry(std::move(seat));
+            });
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Unable to create thread: %s\n", error.what());
         Rt_RequestStop();
@@ -501,26 +448,12 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     LoopState loop;
     loop.start_tick = start_tick;
     loop.start_time_ms = start_time_ms;
-#ifdef __EMSCRIPTEN__
-    // The browser runs the loop from here on, frame by frame; this function returns at once.
-    auto web_run = std::make_unique<WebRun>();
-    web_run->session = std::move(session);
-    web_run->program_thread = std::move(program_thread);
-    web_run->timer_thread = std::move(timer_thread);
-    web_run->loop = loop;
-    emscripten_set_main_loop_arg(WebFrame, web_run.release(), 0, 0);
-    // Paced by a timer, not by the display's frames: an idle tab asks the browser for none.
-    emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT,
-                                    static_cast<int>(kPassSleepMs) * kWebPassesPerTurn);
-    return 0;
-#else
     const int exit_code = DisplayLoop(program_thread, timer_thread, loop);
     Rt_Words().loopRunning.store(0, std::memory_order_release);
     WindowBox_Enable(false);
     // The sounds go with this run's mixer, while it still exists.
     Snd_Reset();
     return exit_code;
-#endif
 }
 
 }  // namespace
@@ -531,7 +464,7 @@ int RuntimeRun(int argc, char** argv, const plat::Platform& platform, MainModule
 
 int RuntimeMain(int argc, char** argv, const plat::Platform& platform, MainModule main_module) {
 #ifdef __EMSCRIPTEN__
-    // In a browser the run goes on after this returns, unless start-up failed.
+    // A browser page has no process to end: the page says that the program has ended.
     return RunRuntime(argc, argv, platform, main_module, true);
 #else
     std::exit(RunRuntime(argc, argv, platform, main_module, true));

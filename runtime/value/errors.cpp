@@ -122,8 +122,13 @@ plat::BoxAnswer ShowBox(const std::string& caption, const std::string& text,
     return box == nullptr ? plat::BoxAnswer::NotShown : box->show(caption, text, buttons);
 }
 
-// Only the program thread reads or writes the pending error.
+// Only the program thread reads or writes the pending error. In a browser the runtime's
+// threads are fibers of the page's one thread, which know each other by fiber.
+#ifdef __EMSCRIPTEN__
+const void* g_program_fiber = nullptr;
+#else
 thread_local bool t_is_program_thread = false;
+#endif
 uint32_t g_pending_error = 0;  // program-thread state: the first error of the statement
 // Set before the program thread starts and only read by it afterwards.
 std::atomic<Err_TrapHook> g_trap_hook{nullptr};
@@ -164,9 +169,17 @@ void Err_Reset() { g_pending_error = 0; }
 
 void Err_SetTrapHook(Err_TrapHook hook) { g_trap_hook.store(hook, std::memory_order_release); }
 
+#ifdef __EMSCRIPTEN__
+void Rt_SetProgramThread() { g_program_fiber = plat::Thread_CurrentFiber(); }
+
+bool Rt_IsProgramThread() {
+    return g_program_fiber != nullptr && plat::Thread_CurrentFiber() == g_program_fiber;
+}
+#else
 void Rt_SetProgramThread() { t_is_program_thread = true; }
 
 bool Rt_IsProgramThread() { return t_is_program_thread; }
+#endif
 
 void Err_Raise(int64_t number) {
     std::string text;
@@ -228,7 +241,12 @@ void Rt_ParkProgramThread() {
         if (words.stop.load(std::memory_order_acquire) != 0) break;
         WaitForWake(seen, kParkedWaitMs);
     }
+#ifdef __EMSCRIPTEN__
+    // The page is built without C++ exceptions: the program's fiber simply ends here.
+    plat::Thread_Exit();
+#else
     throw ProgramThreadExit{};
+#endif
 }
 
 void Rt_CriticalExit() {

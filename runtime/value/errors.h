@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared_words.h"
+#include "thread.h"
 
 // The fixed message of an error number ("Unprintable error" for numbers not in the table).
 const char* Err_Message(uint32_t number);
@@ -27,6 +28,7 @@ bool Err_CheckPoint(int line);
 // The cheap part of the statement check that every statement of the game ends with.
 inline void Err_EndStatement(int line) {
     if (Rt_Words().checkRequest.load(std::memory_order_acquire) != 0) Err_CheckPoint(line);
+    plat::Thread_Preempt();
 }
 
 // Ends a statement of the game: `STMT(Scr_Print(text, true));`. For a statement that declares

@@ -72,7 +72,7 @@ int main() {
     }
     Scr_Startup();
     std::vector<std::vector<RecognisedCell>> best;
-    // A screen of pictures (the high-score table's frame) scores below zero in every reading.
+    // A screen of pictures has more unrecognised cells than letters: its score is negative.
     int best_score = std::numeric_limits<int>::min();
     for (const int scale : {1, 2}) {
         for (const int font : {16, 14, 8}) {

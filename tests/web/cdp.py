@@ -15,7 +15,7 @@ class BrowserError(RuntimeError):
 class Browser:
     """One headless Chromium with its own profile folder (kept across reloads of a page)."""
 
-    def __init__(self, executable=None):
+    def __init__(self, executable=None, extra_args=()):
         # Debian's chromium command is a script in front of the browser itself.
         self.executable = executable or next(
             (p for p in ("/usr/lib/chromium/chromium",) if os.access(p, os.X_OK)), None) or \
@@ -38,7 +38,9 @@ class Browser:
             [self.executable, "--headless=new", "--remote-debugging-pipe", "--no-sandbox",
              "--no-first-run", "--no-default-browser-check", "--disable-gpu",
              "--disable-dev-shm-usage", "--disable-extensions", "--mute-audio",
-             "--user-data-dir=" + self.profile, "--window-size=800,600", "about:blank"],
+             "--disable-quic", "--disable-background-networking", "--disable-component-update",
+             "--disable-sync", "--user-data-dir=" + self.profile, "--window-size=800,600",
+             *extra_args, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             close_fds=False, preexec_fn=descriptors)
         os.close(to_browser_read)
@@ -87,14 +89,35 @@ class Browser:
                 return answer.get("result", {})
             self.events.append(answer)
 
-    def open(self, url):
+    def open(self, url, init_script=None):
+        """Opens a new tab at `url`; `init_script` runs in every document before its own."""
         target = self.send("Target.createTarget", {"url": "about:blank"}, session=False)
         attached = self.send("Target.attachToTarget",
                              {"targetId": target["targetId"], "flatten": True}, session=False)
         self.session = attached["sessionId"]
         self.send("Runtime.enable")
         self.send("Page.enable")
+        if init_script:
+            self.send("Page.addScriptToEvaluateOnNewDocument", {"source": init_script})
         self.send("Page.navigate", {"url": url})
+
+    def attach_frame(self, url_prefix, timeout_s=30):
+        """Attaches to the frame of another site whose address starts with `url_prefix` (it runs
+        in a process of its own); returns its session, for `with_session`."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            for target in self.send("Target.getTargets", session=False)["targetInfos"]:
+                if target["type"] == "iframe" and target["url"].startswith(url_prefix):
+                    return self.send("Target.attachToTarget",
+                                     {"targetId": target["targetId"], "flatten": True},
+                                     session=False)["sessionId"]
+            time.sleep(0.1)
+        raise BrowserError(f"no frame at {url_prefix}")
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent",
+                      {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
 
     def reload(self):
         self.send("Page.reload", {"ignoreCache": False})

@@ -1,0 +1,67 @@
+// The page's loader: starts the program, tells the player in plain Italian what went wrong (a
+// browser without WebAssembly, a file that did not arrive, storage refused) and registers the
+// service worker that keeps the game for offline play.
+(function() {
+  'use strict';
+  var statusLine = document.getElementById('status');
+  var files = ['brunolt.wasm', 'brunolt.data', 'brunolt.js'];
+  var failed = false;
+
+  // The first failure is the one that explains the rest; later ones follow from it.
+  function fail(text) {
+    if (failed) return;
+    failed = true;
+    statusLine.textContent = text;
+    document.title = 'Brunolt (errore)';
+  }
+  function failFor(what) {
+    var message = String(what && what.message || what || '');
+    for (var i = 0; i < files.length; ++i) {
+      if (message.indexOf(files[i]) >= 0) {
+        fail('Il file ' + files[i] + ' non è arrivato: controlla la connessione e ricarica la pagina.');
+        return;
+      }
+    }
+    fail('Il gioco si è interrotto per un errore imprevisto: ricarica la pagina.');
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    fail('Questo browser non può far girare il gioco (manca WebAssembly): aprilo con un browser aggiornato.');
+    return;
+  }
+
+  window.addEventListener('error', function(event) { failFor(event.error || event.message); });
+  window.addEventListener('unhandledrejection', function(event) {
+    // The browser's audio refusing to start before the first key is no failure of the game.
+    if (event.reason && event.reason.name === 'NotAllowedError') return;
+    failFor(event.reason);
+  });
+  Module.onAbort = failFor;
+
+  // Without the browser's storage the game still plays; the player learns that the high-score
+  // table will not outlive the page (the line stays after the sound hint has gone).
+  var storageNotice = 'Il browser non concede spazio: la classifica non verrà conservata.';
+  Module.brunoltStorageFailed = function() {
+    Module.brunoltStorageRefused = true;
+    if (!failed) statusLine.textContent = storageNotice;
+  };
+  var monitor = Module.monitorRunDependencies;
+  Module.monitorRunDependencies = function(left) {
+    if (failed) return;
+    monitor(left);
+    if (!left && Module.brunoltStorageRefused) statusLine.textContent = storageNotice;
+  };
+
+  var program = document.createElement('script');
+  program.src = 'brunolt.js';
+  program.onerror = function() { failFor('brunolt.js'); };
+  document.body.appendChild(program);
+
+  // Kept for offline play once the page has loaded; a host that refuses it (a file:// page, a
+  // frame without storage) simply plays online.
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', function() {
+      navigator.serviceWorker.register('sw.js').catch(function() {});
+    });
+  }
+})();
