@@ -7,12 +7,12 @@ title, Tab leaving the canvas, the mute button, and the idle browser's CPU as a 
 usage: touch_test.py BUILD_WEB_DIR CANVAS_CELLS_HELPER [SCREENSHOT_DIR]
 """
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser_test import Check, browser_cpu_seconds, free_port, until  # noqa: E402
+from browser_test import (TEST_QUERY, Check, StaticServer, browser_cpu_seconds,  # noqa: E402
+                          until, wait_state)
 from cdp import Browser, BrowserError  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,7 +25,7 @@ COUNT_UPLOADS = ("window.brunoltUploads = 0; (() => { const put ="
                  " window.brunoltUploads++; return put.apply(this, arguments); }; })();")
 
 
-def start(port, width, height, ratio, phone):
+def start(url, width, height, ratio, phone):
     browser = Browser()
     browser.open("about:blank")
     browser.send("Emulation.setDeviceMetricsOverride",
@@ -34,7 +34,7 @@ def start(port, width, height, ratio, phone):
         browser.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         browser.send("Emulation.setUserAgentOverride", {"userAgent": PHONE_AGENT})
     browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": COUNT_UPLOADS})
-    browser.send("Page.navigate", {"url": f"http://127.0.0.1:{port}/"})
+    browser.send("Page.navigate", {"url": url + TEST_QUERY})
     return browser
 
 
@@ -79,24 +79,6 @@ def to_telephone(browser, helper):
     until(browser, helper, "Numeri occupati:", 60)
 
 
-# Six-digit texts in the program's memory that could be the culprit's number (400000-859998),
-# the most frequent first: the test reads them as a player reads the clues.
-CULPRIT_CANDIDATES = """(() => {
-  const heap = HEAPU8, found = {};
-  let run = 0;
-  for (let i = 0; i < heap.length; i++) {
-    const c = heap[i];
-    if (c >= 48 && c <= 57) { run++; continue; }
-    if (run === 6) {
-      const text = String.fromCharCode.apply(null, heap.subarray(i - 6, i));
-      if (text >= '400000' && text <= '859998') found[text] = (found[text] || 0) + 1;
-    }
-    run = 0;
-  }
-  return Object.keys(found).sort((a, b) => found[b] - found[a]);
-})()"""
-
-
 def dial(browser, helper, number):
     """Dials a number digit by digit: the digit chosen, then dialled once it shows."""
     shown = ""
@@ -119,8 +101,8 @@ def idle_cpu(browser, what):
     return browser.evaluate("window.brunoltUploads") - uploads
 
 
-def phone_portrait(check, port, helper, shots):
-    browser = start(port, 390, 844, 3, True)
+def phone_portrait(check, url, helper, shots):
+    browser = start(url, 390, 844, 3, True)
     try:
         to_telephone(browser, helper)
         check(browser.evaluate("SDL.audioContext.brunoltUnlocked === true"),
@@ -139,9 +121,9 @@ def phone_portrait(check, port, helper, shots):
         check(True, "portrait: the suspect list opens with F4 and a tap closes it")
 
         # The culprit's number, dialled with the keys, ends the game with his confession.
-        candidates = browser.evaluate(CULPRIT_CANDIDATES)
-        print(f"culprit candidates {candidates}", flush=True)
-        dial(browser, helper, candidates[0])
+        number = wait_state(browser, lambda s: len(s.get("culpritNumber", "")) == 6, 30,
+                            "the culprit's number")["culpritNumber"]
+        dial(browser, helper, number)
         until(browser, helper, "Mi avete scoperto", 60)
         check(True, "portrait: the culprit's number is dialled by touch and he confesses")
         tap_on(browser, "#canvas")
@@ -175,8 +157,8 @@ def phone_portrait(check, port, helper, shots):
         browser.close()
 
 
-def phone_landscape(check, port, helper, shots):
-    browser = start(port, 844, 390, 3, True)
+def phone_landscape(check, url, helper, shots):
+    browser = start(url, 844, 390, 3, True)
     try:
         to_telephone(browser, helper)
         check(True, "landscape: the telephone is reached by touch")
@@ -199,8 +181,8 @@ def phone_landscape(check, port, helper, shots):
         browser.close()
 
 
-def desktop(check, port, helper, width, height, measure, shots=None):
-    browser = start(port, width, height, 1, False)
+def desktop(check, url, helper, width, height, measure, shots=None):
+    browser = start(url, width, height, 1, False)
     titles = set()
     try:
         until(browser, helper, "Premi un Tasto...", 60)
@@ -260,21 +242,19 @@ def main():
     build_web, helper = sys.argv[1], os.path.abspath(sys.argv[2])
     shots = sys.argv[3] if len(sys.argv) == 4 else None
     check = Check()
-    port = free_port()
-    server = subprocess.Popen([sys.executable, os.path.join(HERE, "..", "..", "web", "serve.py"),
-                               build_web, str(port)])
+    server = StaticServer(build_web)
+    url = server.url()
     try:
-        for run in (lambda: phone_portrait(check, port, helper, shots),
-                    lambda: phone_landscape(check, port, helper, shots),
-                    lambda: desktop(check, port, helper, 1366, 768, True, shots),
-                    lambda: desktop(check, port, helper, 1920, 1080, False)):
+        for run in (lambda: phone_portrait(check, url, helper, shots),
+                    lambda: phone_landscape(check, url, helper, shots),
+                    lambda: desktop(check, url, helper, 1366, 768, True, shots),
+                    lambda: desktop(check, url, helper, 1920, 1080, False)):
             try:
                 run()
             except BrowserError as error:
                 check(False, str(error))
     finally:
-        server.terminate()
-        server.wait()
+        server.stop()
     print(f"{check.passed} passed, {check.failed} failed")
     return 0 if check.failed == 0 else 1
 
