@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the project three times (plain with gcc; clang with AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc) and runs the
-# whole test suite in each, builds and checks the Debian package from the plain build, builds
+# whole test suite in each (the plain build's on both SDL 1.2 libraries where it plays in a
+# window), builds and checks the Debian package from the plain build, builds
 # the web version and plays it in headless Chromium, then runs every fuzz target for a while;
 # stops at the first failure. FUZZ_SECONDS sets each fuzz target's time (default 30).
 set -e
@@ -23,6 +24,9 @@ run_config() {
     cmake --build "$dir" -j "$JOBS"
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300)
 }
+# The plain build's real-window tests and whole-game replay also run on the SDL 1.2
+# compatibility library over SDL 2, fetched into its folder.
+./tools/fetch_sdl_compat.sh build
 run_config build gcc g++
 sh tests/install/check_package.sh build
 ./tools/web.sh

@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "process_exit.h"
+
 namespace plat {
 
 namespace {
@@ -32,6 +34,7 @@ bool SdlSession::start_sdl(std::string& error) {
         return false;
     }
     state_->sdl = true;
+    EndOnDisplayLoss();
     return true;
 }
 

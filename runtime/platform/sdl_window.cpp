@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "process_exit.h"
 #include "window.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -59,7 +60,11 @@ class SdlWindow final : public Window {
 public:
     bool poll_event(WindowEvent& event) override {
         SDL_Event sdl_event;
-        if (SDL_PollEvent(&sdl_event) == 0) return false;
+        if (SDL_PollEvent(&sdl_event) == 0) {
+            // An empty queue ends each event pass: every so many, the window's existence.
+            if (++empty_polls_ % kPollsPerWindowCheck == 0) EndIfWindowGone();
+            return false;
+        }
         event = FromSdl(sdl_event);
         return true;
     }
@@ -136,6 +141,7 @@ public:
         RememberDesktop();
         SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, full_screen ? SDL_FULLSCREEN : 0);
         if (screen == nullptr) return nullptr;
+        EndOnDisplayLoss();
 #ifdef __EMSCRIPTEN__
         // The browser's SDL gives the screen pixels only while it is locked and shows them on
         // the canvas when it is unlocked; so the screen stays locked between frames, and a lock
@@ -238,7 +244,11 @@ private:
 #endif
     }
 
+    // About half a second of event passes (one every 32 ms).
+    static constexpr uint32_t kPollsPerWindowCheck = 16;
+
     SDL_Surface* screen_ = nullptr;    // owned by SDL
+    uint32_t empty_polls_ = 0;
     std::vector<SDL_Rect> sdl_rects_;  // kept between frames, so updating allocates nothing
     VideoSurface surface_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
