@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "shared_words.h"
 #include "telephone_dial.h"
 #include "virtual_clock.h"
+#include "logged_mixer.h"
 #include "virtual_mixer.h"
 #include "window_box.h"
 
@@ -211,9 +213,10 @@ bool RowHasAt(const std::vector<RecognisedCell>& row, size_t column, const std::
 
 class Driver {
   public:
-    Driver(const ReplayOptions& options, plat::Clock& clock, plat::VirtualMixer& mixer,
+    Driver(const ReplayOptions& options, plat::Clock& clock,
+           std::function<std::string()> sound_log,
            DriverShared& shared)
-        : options_(options), clock_(clock), mixer_(mixer), shared_(shared) {}
+        : options_(options), clock_(clock), sound_log_(std::move(sound_log)), shared_(shared) {}
 
     // Runs every line; false at the first that does not hold.
     bool run(const std::vector<ScriptLine>& lines) {
@@ -515,7 +518,7 @@ class Driver {
         if (command == "sounds") {
             // The log from the start of the run, kept in a file as it grew.
             std::ofstream out(output_path(words[0]), std::ios::binary);
-            out << mixer_.streamed_log();
+            out << sound_log_();
             return Written(out) ? true : fail("cannot write " + words[0]);
         }
         if (command == "seed") {
@@ -590,7 +593,8 @@ class Driver {
 
     const ReplayOptions& options_;
     plat::Clock& clock_;
-    plat::VirtualMixer& mixer_;
+    // The sound log from the start of the run.
+    std::function<std::string()> sound_log_;
     DriverShared& shared_;
     const ScriptLine* line_ = nullptr;
     std::atomic<int> line_number_{0};
@@ -720,6 +724,10 @@ int Replay_Run(const ReplayOptions& options) {
         directory = copy.path();
     }
 
+    if (options.real_mixer && options.speed != 1) {
+        std::fprintf(stderr, "brunolt-replay: the real mixer plays in real time only (--speed 1)\n");
+        return 1;
+    }
     std::unique_ptr<plat::Clock> clock;
     if (options.speed == kReplaySpeedMax) {
         clock = std::make_unique<plat::VirtualClock>(options.clock_seconds_of_day);
@@ -734,12 +742,20 @@ int Replay_Run(const ReplayOptions& options) {
         std::fprintf(stderr, "brunolt-replay: cannot make a file for the sound log\n");
         return 1;
     }
-    plat::VirtualMixer mixer;
-    mixer.stream_log(sound_log.get());
+    plat::VirtualMixer virtual_mixer;
+    std::unique_ptr<LoggedMixer> real_mixer;
+    std::function<std::string()> read_sound_log;
+    if (options.real_mixer) {
+        real_mixer = std::make_unique<LoggedMixer>(plat::MakeSdlMixer(), sound_log.get());
+        read_sound_log = [&real_mixer] { return real_mixer->streamed_log(); };
+    } else {
+        virtual_mixer.stream_log(sound_log.get());
+        read_sound_log = [&virtual_mixer] { return virtual_mixer.streamed_log(); };
+    }
     plat::Platform platform;
     platform.clock = clock.get();
     platform.window = window.get();
-    platform.mixer = &mixer;
+    platform.mixer = real_mixer ? static_cast<plat::Mixer*>(real_mixer.get()) : &virtual_mixer;
     platform.module_directory = fs::absolute(directory).string() + "/";
 
     // This thread becomes the runtime's start-up thread; it and the script thread take part
@@ -752,7 +768,7 @@ int Replay_Run(const ReplayOptions& options) {
     Rt_SetLoopHook(DriverLoopHook);
     Err_SetTrapHook(DriverTrapHook);
 
-    Driver driver(options, *clock, mixer, shared);
+    Driver driver(options, *clock, read_sound_log, shared);
     std::optional<Watchdog> watchdog;
     if (clock->is_virtual()) watchdog.emplace(*clock, driver, options.script_path, copy.path());
     std::atomic<bool> script_ok{false};
