@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include "process_exit.h"
+#include <cstdlib>
+
+#include "x11_display.h"
 
 namespace plat {
 
@@ -29,6 +31,12 @@ SdlSession::~SdlSession() {
 }
 
 bool SdlSession::start_sdl(std::string& error) {
+    // The window sits in the middle of the screen after every change of size, as it does on
+    // the system the game was made for; and where the SDL 1.2 library is the one over SDL 2,
+    // whatever it scales shows whole pixels of the palette's colours, never blends of them.
+    // The classic library ignores the second. The player's own settings win.
+    if (std::getenv("SDL_VIDEO_WINDOW_POS") == nullptr) setenv("SDL_VIDEO_CENTERED", "1", 0);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_CDROM) < 0) {
         error = SDL_GetError();
         return false;

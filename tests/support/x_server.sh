@@ -37,8 +37,9 @@ start_x_server() {
     rm -f "$display_file"
 }
 
+# Ends the server as a crash or a logout would for the game, but lets it remove its lock.
 stop_x_server() {
-    kill -9 "$x_pid" 2>/dev/null
+    kill "$x_pid" 2>/dev/null
     wait "$x_pid" 2>/dev/null
     x_pid=
 }

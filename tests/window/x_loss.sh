@@ -20,7 +20,7 @@ lost_line="Brunolt: the connection to the X server was lost"
 start_at() {
     start_x_server
     start_game
-    wait_until 60 window_is 320x200 || fail "no window on the disclaimer (windows: $(windows))"
+    wait_until 60 window_is 320x200 || fail "no window on the disclaimer (windows: $(windows); $DISPLAY; $(cat "$game_log"))"
     [ "$1" = disclaimer ] && return
     press space || fail "cannot type into the window"
     wait_until 60 window_is 640x480 || fail "no 640 x 480 window after the disclaimer"
