@@ -29,12 +29,17 @@ x_pid=
 # Starts an X server of its own on a free display (1024 x 768) and points DISPLAY at it.
 start_x_server() {
     display_file=$(mktemp)
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$display_file" >/dev/null 2>&1 &
+    # Without -noreset the server resets when its last client leaves, and refuses the next.
+    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset 9>"$display_file" \
+        >/dev/null 2>&1 &
     x_pid=$!
     wait_until 20 test -s "$display_file" || fail "the X server did not start"
     DISPLAY=:$(head -n 1 "$display_file")
     export DISPLAY
     rm -f "$display_file"
+    # A client must get in before the game tries, which tries once.
+    wait_until 20 xdotool getmouselocation >/dev/null 2>&1 ||
+        fail "the X server on $DISPLAY takes no client"
 }
 
 # Ends the server as a crash or a logout would for the game, but lets it remove its lock.
@@ -49,6 +54,9 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 # A leak checker in the game must not count what the X library keeps.
 LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../window" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export LSAN_OPTIONS
+# ThreadSanitizer waits a second at every exit for late reports; the game must end at once.
+TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS }atexit_sleep_ms=0"
+export TSAN_OPTIONS
 
 game_window() { xdotool search --name '^Untitled$' 2>/dev/null | head -n 1; }
 # What the X server shows, for a failure's message.

@@ -19,7 +19,8 @@ trap 'stop_x_server' EXIT
 
 # Disclaimer, a key, the menu, Right, Ctrl+Break.
 start_game
-wait_until 60 window_is 320x200 || fail "no 320 x 200 window on the disclaimer (windows: $(windows))"
+wait_until 60 window_is 320x200 ||
+    fail "no 320 x 200 window on the disclaimer (windows: $(windows); $(cat "$game_log"))"
 press space || fail "cannot type into the window"
 wait_until 60 window_is 640x480 || fail "no 640 x 480 window after a key on the disclaimer"
 press Right ctrl+Pause || fail "cannot type into the window"
