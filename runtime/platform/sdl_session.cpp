@@ -22,6 +22,17 @@ struct SdlSession::State {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> scratch;
 };
 
+std::string SdlLibraryName() {
+    // The library over SDL 2 numbers itself 1.2.50 and up.
+    constexpr int kFirstPatchOverSdl2 = 50;
+    const SDL_version* linked = SDL_Linked_Version();
+    if (linked == nullptr) return "SDL 1.2";
+    std::string name = "SDL " + std::to_string(linked->major) + "." +
+                       std::to_string(linked->minor) + "." + std::to_string(linked->patch);
+    if (linked->patch >= kFirstPatchOverSdl2) name += " over SDL 2";
+    return name;
+}
+
 SdlSession::SdlSession() : state_(std::make_unique<State>()) {}
 
 SdlSession::~SdlSession() {
