@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "driver_hooks.h"
+#include "logged_mixer.h"
 #include "platform.h"
 #include "script.h"
 #include "script_runner.h"
@@ -189,6 +191,10 @@ int Replay_Run(const ReplayOptions& options) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
+    if (options.real_mixer && options.speed != 1) {
+        std::fprintf(stderr, "brunolt-replay: the real mixer plays in real time only (--speed 1)\n");
+        return 1;
+    }
     const std::unique_ptr<plat::Clock> clock = MakeClock(options);
     const std::unique_ptr<plat::Window> window = plat::MakeSdlWindow();
     // The sound log goes to a file that disappears with the run, so a long run holds none of
@@ -198,12 +204,20 @@ int Replay_Run(const ReplayOptions& options) {
         std::fprintf(stderr, "brunolt-replay: cannot make a file for the sound log\n");
         return 1;
     }
-    plat::VirtualMixer mixer;
-    mixer.stream_log(sound_log.get());
+    plat::VirtualMixer virtual_mixer;
+    std::unique_ptr<LoggedMixer> real_mixer;
+    std::function<std::string()> read_sound_log;
+    if (options.real_mixer) {
+        real_mixer = std::make_unique<LoggedMixer>(plat::MakeSdlMixer(), sound_log.get());
+        read_sound_log = [&real_mixer] { return real_mixer->streamed_log(); };
+    } else {
+        virtual_mixer.stream_log(sound_log.get());
+        read_sound_log = [&virtual_mixer] { return virtual_mixer.streamed_log(); };
+    }
     plat::Platform platform;
     platform.clock = clock.get();
     platform.window = window.get();
-    platform.mixer = &mixer;
+    platform.mixer = real_mixer ? static_cast<plat::Mixer*>(real_mixer.get()) : &virtual_mixer;
     platform.module_directory = fs::absolute(directory).string() + "/";
 
     // This thread becomes the runtime's start-up thread; it and the script thread take part
@@ -214,7 +228,7 @@ int Replay_Run(const ReplayOptions& options) {
     shared.on_note = &options.on_note;
     DriverHooks_Install(shared);
 
-    ScriptRunner runner(options, *clock, mixer, shared);
+    ScriptRunner runner(options, *clock, read_sound_log, shared);
     std::optional<Watchdog> watchdog;
     if (clock->is_virtual()) watchdog.emplace(*clock, runner, options.script_path, copy.path());
     std::atomic<bool> script_ok{false};

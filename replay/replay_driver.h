@@ -22,6 +22,9 @@ struct ReplayOptions {
     std::string data_directory;            // --dir; empty: a fresh copy of the data beside it
     uint32_t speed = kReplaySpeedMax;      // --speed: kReplaySpeedMax, or N times real time
     int clock_seconds_of_day = 10 * 3600;  // --clock
+    // --real-mixer: SDL_mixer on SDL's (dummy) audio output instead of the virtual mixer, in
+    // real time only (speed 1), with the same sound log: to time the virtual one against it.
+    bool real_mixer = false;
     std::string script_path;
     std::string start_directory;  // where relative output files go
     MainModule main_module = nullptr;

@@ -1,4 +1,5 @@
-// brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang CODE] [--stats] SCRIPT
+// brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang CODE] [--real-mixer]
+//                [--stats] SCRIPT
 #include <unistd.h>
 
 #include <chrono>
@@ -21,12 +22,14 @@ constexpr long kFastestScaledSpeed = 20;
 int Usage(bool asked_for_help = false) {
     std::fprintf(asked_for_help ? stdout : stderr,
                  "usage: brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang %s] "
-                 "[--stats] SCRIPT\n"
+                 "[--real-mixer] [--stats] SCRIPT\n"
                  "  --speed max  virtual time (the default): the game's clock moves only while\n"
                  "               the game waits, so a run is as fast as the machine allows and\n"
                  "               the same script gives the same game every time\n"
                  "  --speed N    real time N times faster (1 to %ld), to watch a run\n"
                  "  --lang CODE  the language of the game's texts (it by default)\n"
+                 "  --real-mixer SDL_mixer on the dummy audio output instead of the virtual\n"
+                 "               mixer (with --speed 1), to time one against the other\n"
                  "  --stats      print what the run cost when it ends\n",
                  Texts_Codes().c_str(), kFastestScaledSpeed);
     return asked_for_help ? 0 : 2;
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
             if (options.clock_seconds_of_day < 0) return Usage();
         } else if (arg == "--lang") {
             if (!Texts_Choose(argv[++i])) return Usage();
+        } else if (arg == "--real-mixer") {
+            options.real_mixer = true;
         } else if (arg == "--stats") {
             print_stats = true;
         } else if (!arg.empty() && arg[0] == '-') {

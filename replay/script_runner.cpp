@@ -378,7 +378,7 @@ bool ScriptRunner::write_state(const StateCommand& state) {
 
 bool ScriptRunner::write_sounds(const SoundsCommand& sounds) {
     // The log from the start of the run, kept in a file as it grew.
-    return write_file(sounds.file, mixer_.streamed_log());
+    return write_file(sounds.file, sound_log_());
 }
 
 bool ScriptRunner::set_seed(const SeedCommand& seed) {

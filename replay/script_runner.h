@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,12 @@
 #include "platform.h"
 #include "replay_driver.h"
 #include "script.h"
-#include "virtual_mixer.h"
 
 class ScriptRunner {
   public:
-    ScriptRunner(const ReplayOptions& options, plat::Clock& clock, plat::VirtualMixer& mixer,
-                 DriverShared& shared)
-        : options_(options), clock_(clock), mixer_(mixer), shared_(shared) {}
+    ScriptRunner(const ReplayOptions& options, plat::Clock& clock,
+                 std::function<std::string()> sound_log, DriverShared& shared)
+        : options_(options), clock_(clock), sound_log_(std::move(sound_log)), shared_(shared) {}
 
     // Runs every step; false at the first that does not hold.
     bool run(const std::vector<ScriptStep>& steps);
@@ -74,7 +74,8 @@ class ScriptRunner {
 
     const ReplayOptions& options_;
     plat::Clock& clock_;
-    plat::VirtualMixer& mixer_;
+    // The sound log from the start of the run, whichever mixer played it.
+    std::function<std::string()> sound_log_;
     DriverShared& shared_;
     int line_ = 0;
     std::atomic<int> line_number_{0};

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Builds the project three times (plain with gcc; clang with AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc) and runs the
-# whole test suite in each, builds and checks the Debian package from the plain build, builds
-# the web version, runs its fibers' test under Node and plays it in headless Chromium, then runs
-# every fuzz target for a while and plays a range of random games; stops at the first failure.
-# FUZZ_SECONDS sets each fuzz target's time (default 30), MONKEY_SEEDS the random games' seeds
-# (default 1-80).
+# whole test suite in each (the plain build's on both SDL 1.2 libraries where it plays in a
+# window), builds and checks the Debian package from the plain build, builds the web version,
+# runs its fibers' test under Node and plays it in headless Chromium, then runs every fuzz target
+# for a while and plays a range of random games; stops at the first failure. FUZZ_SECONDS sets
+# each fuzz target's time (default 30), MONKEY_SEEDS the random games' seeds (default 1-80).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test
@@ -25,6 +25,9 @@ run_config() {
     cmake --build "$dir" -j "$JOBS"
     (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300)
 }
+# The plain build's real-window tests and whole-game replay also run on the SDL 1.2
+# compatibility library over SDL 2, fetched into its folder.
+./tools/fetch_sdl_compat.sh build
 run_config build gcc g++
 sh tests/install/check_package.sh build
 ./tools/web.sh

@@ -2,10 +2,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <cstdlib>
 #include <mutex>
 
 #include "mixer.h"
+#include "process_exit.h"
 
 namespace plat {
 
@@ -31,9 +31,10 @@ public:
     bool open_audio(int frequency_hz, uint16_t format, int channels, int chunk_frames) override {
         if (Mix_OpenAudio(frequency_hz, format, channels, chunk_frames) == -1) return false;
         // Closing twice is harmless (the library counts its openings), so a later explicit
-        // close_audio and this handler do not get in each other's way.
+        // close_audio and this handler do not get in each other's way. Never while the
+        // runtime's threads may still play sounds: the exit guard runs it only at a normal end.
         static std::once_flag registered;
-        std::call_once(registered, [] { std::atexit(CloseAudioAtExit); });
+        std::call_once(registered, [] { ExitGuard_AtNormalExit(CloseAudioAtExit); });
         return true;
     }
 

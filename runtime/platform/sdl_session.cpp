@@ -4,6 +4,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
+
+#include "x11_display.h"
+
 namespace plat {
 
 namespace {
@@ -18,6 +22,17 @@ struct SdlSession::State {
     std::unique_ptr<SDL_Surface, SurfaceDeleter> scratch;
 };
 
+std::string SdlLibraryName() {
+    // The library over SDL 2 numbers itself 1.2.50 and up.
+    constexpr int kFirstPatchOverSdl2 = 50;
+    const SDL_version* linked = SDL_Linked_Version();
+    if (linked == nullptr) return "SDL 1.2";
+    std::string name = "SDL " + std::to_string(linked->major) + "." +
+                       std::to_string(linked->minor) + "." + std::to_string(linked->patch);
+    if (linked->patch >= kFirstPatchOverSdl2) name += " over SDL 2";
+    return name;
+}
+
 SdlSession::SdlSession() : state_(std::make_unique<State>()) {}
 
 SdlSession::~SdlSession() {
@@ -27,11 +42,18 @@ SdlSession::~SdlSession() {
 }
 
 bool SdlSession::start_sdl(std::string& error) {
+    // The window sits in the middle of the screen after every change of size, as it does on
+    // the system the game was made for; and where the SDL 1.2 library is the one over SDL 2,
+    // whatever it scales shows whole pixels of the palette's colours, never blends of them.
+    // The classic library ignores the second. The player's own settings win.
+    if (std::getenv("SDL_VIDEO_WINDOW_POS") == nullptr) setenv("SDL_VIDEO_CENTERED", "1", 0);
+    setenv("SDL12COMPAT_SCALE_METHOD", "nearest", 0);
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_CDROM) < 0) {
         error = SDL_GetError();
         return false;
     }
     state_->sdl = true;
+    EndOnDisplayLoss();
     return true;
 }
 

@@ -6,6 +6,10 @@
 
 namespace plat {
 
+// The SDL 1.2 library the process runs on, for measurements: "SDL 1.2.15" for the classic one,
+// "SDL 1.2.60 over SDL 2" for the one that implements it over SDL 2.
+std::string SdlLibraryName();
+
 // Opens what the start-up asks for, step by step, and closes all of it when destroyed.
 class SdlSession {
 public:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "x11_display.h"
 #include "window.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -59,7 +60,11 @@ class SdlWindow final : public Window {
 public:
     bool poll_event(WindowEvent& event) override {
         SDL_Event sdl_event;
-        if (SDL_PollEvent(&sdl_event) == 0) return false;
+        if (SDL_PollEvent(&sdl_event) == 0) {
+            // An empty queue ends each event pass: every so many, the window's existence.
+            if (++empty_polls_ % kPollsPerWindowCheck == 0) EndIfWindowGone();
+            return false;
+        }
         event = FromSdl(sdl_event);
         return true;
     }
@@ -117,6 +122,13 @@ public:
     std::vector<ScreenSize> full_screen_sizes(bool& any_size) override {
         any_size = false;
         std::vector<ScreenSize> sizes;
+        // The library over SDL 2 lists sizes that it only scales up to the desktop's mode; the
+        // page drawn at a whole scale into the desktop's own size looks better than any of them.
+        if (OverSdl2()) {
+            RememberDesktop();
+            if (desktop_.width > 0) sizes.push_back(desktop_);
+            return sizes;
+        }
         SDL_Rect** modes = SDL_ListModes(nullptr, SDL_FULLSCREEN | SDL_HWSURFACE);
         if (modes == reinterpret_cast<SDL_Rect**>(-1)) {
             any_size = true;
@@ -136,6 +148,16 @@ public:
         RememberDesktop();
         SDL_Surface* screen = SDL_SetVideoMode(width, height, 32, full_screen ? SDL_FULLSCREEN : 0);
         if (screen == nullptr) return nullptr;
+        EndOnDisplayLoss();
+        // The classic library centres its window on every new size; the one over SDL 2 only
+        // where it makes the window, so a window that grows would reach past the screen. Its
+        // full screen is a window of the desktop's size, which without a window manager stays
+        // where the window was.
+        if (OverSdl2() && (width != surface_.width || height != surface_.height ||
+                           full_screen != full_screen_)) {
+            CentreWindow(width, height, desktop_.width, desktop_.height);
+        }
+        full_screen_ = full_screen;
 #ifdef __EMSCRIPTEN__
         // The browser's SDL gives the screen pixels only while it is locked and shows them on
         // the canvas when it is unlocked; so the screen stays locked between frames, and a lock
@@ -220,6 +242,14 @@ public:
     void free_cursor() override { cursor_.reset(); }
 
 private:
+    // Whether the SDL 1.2 library is the one over SDL 2, which numbers itself 1.2.50 and up.
+    static bool OverSdl2() {
+        static constexpr int kFirstCompatPatch = 50;
+        const SDL_version* linked = SDL_Linked_Version();
+        return linked != nullptr && linked->major == 1 && linked->minor == 2 &&
+               linked->patch >= kFirstCompatPatch;
+    }
+
     void RememberDesktop() {
         if (desktop_known_ || SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
         desktop_known_ = true;
@@ -238,7 +268,12 @@ private:
 #endif
     }
 
+    // About half a second of event passes (one every 32 ms).
+    static constexpr uint32_t kPollsPerWindowCheck = 16;
+
     SDL_Surface* screen_ = nullptr;    // owned by SDL
+    uint32_t empty_polls_ = 0;
+    bool full_screen_ = false;
     std::vector<SDL_Rect> sdl_rects_;  // kept between frames, so updating allocates nothing
     VideoSurface surface_;
     std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;

@@ -19,7 +19,7 @@ struct VirtualMixer::Chunk {
 
 struct VirtualMixer::Music {
     std::string name;
-    double length_ms = 0;
+    int64_t length_bytes = 0;  // at the output rate and channels
 };
 
 namespace {
@@ -43,28 +43,61 @@ VirtualMixer::VirtualMixer(bool keep_samples) : keep_samples_(keep_samples), cha
 
 VirtualMixer::~VirtualMixer() = default;
 
-double VirtualMixer::now_ms() const {
+int64_t VirtualMixer::now_ms() const {
     Clock* clock = Plat().clock;
-    return clock == nullptr ? 0.0 : static_cast<double>(clock->ticks_ms());
+    return clock == nullptr ? 0 : int64_t{clock->ticks_ms()};
 }
 
-double VirtualMixer::length_ms(uint32_t length_bytes) const {
-    const double frame_bytes = 2.0 * output_channels_;
-    return length_bytes / frame_bytes * 1000.0 / frequency_hz_;
+int64_t VirtualMixer::callbacks_run(int64_t now_ms) const {
+    if (now_ms < open_ms_) return 0;
+    // Callback k runs k chunks' time after the opening, in whole milliseconds of the clock.
+    return (now_ms - open_ms_) * frequency_hz_ / (int64_t{chunk_frames_} * 1000) + 1;
 }
 
-bool VirtualMixer::channel_sounding(const Channel& channel, double now) const {
-    if (channel.chunk == nullptr) return false;
-    if (channel.paused || channel.loops < 0) return true;
-    const double played = now - channel.start_ms;
-    if (channel.limit_ms >= 0 && played >= channel.limit_ms) return false;
-    return played < length_ms(channel.chunk->length_bytes) * (channel.loops + 1);
+int64_t VirtualMixer::played_bytes(const Playback& playback, int64_t now_ms) const {
+    if (playback.paused) return playback.played_bytes;
+    const int64_t callbacks = callbacks_run(now_ms) - playback.first_callback;
+    const int64_t chunk_bytes = int64_t{chunk_frames_} * 2 * output_channels_;
+    return playback.played_bytes + (callbacks > 0 ? callbacks * chunk_bytes : 0);
 }
 
-bool VirtualMixer::music_sounding(double now) const {
-    if (current_music_ == nullptr) return false;
-    if (music_paused_ || music_loops_ < 0) return true;
-    return now - music_start_ms_ < current_music_->length_ms * (music_loops_ + 1);
+bool VirtualMixer::sounding(const Playback& playback, int64_t now_ms) const {
+    if (playback.paused) return true;
+    // The time limit ends it at the first callback after the limit has passed.
+    if (playback.limit_ms >= 0 &&
+        callbacks_run(now_ms) > callbacks_run(playback.start_ms + playback.limit_ms)) {
+        return false;
+    }
+    return playback.total_bytes < 0 || played_bytes(playback, now_ms) < playback.total_bytes;
+}
+
+VirtualMixer::Playback VirtualMixer::start_playback(int64_t total_bytes, int limit_ms,
+                                                    int64_t now_ms) const {
+    Playback playback;
+    playback.first_callback = callbacks_run(now_ms);
+    playback.total_bytes = total_bytes;
+    playback.start_ms = now_ms;
+    playback.limit_ms = limit_ms;
+    return playback;
+}
+
+void VirtualMixer::pause_playback(Playback& playback, int64_t now_ms) const {
+    if (playback.paused) return;
+    playback.played_bytes = played_bytes(playback, now_ms);
+    playback.paused = true;
+    playback.start_ms -= now_ms;  // the time limit stands still while paused
+}
+
+void VirtualMixer::resume_playback(Playback& playback, int64_t now_ms) const {
+    if (!playback.paused) return;
+    playback.paused = false;
+    playback.first_callback = callbacks_run(now_ms);
+    playback.start_ms += now_ms;
+}
+
+void VirtualMixer::seek_playback(Playback& playback, int64_t played_bytes, int64_t now_ms) const {
+    playback.played_bytes = played_bytes;
+    if (!playback.paused) playback.first_callback = callbacks_run(now_ms);
 }
 
 void VirtualMixer::record_start(int channel, const std::string& kind, const std::string& what,
@@ -96,13 +129,15 @@ int64_t VirtualMixer::file_frames(const std::string& path) const {
 }
 
 bool VirtualMixer::open_audio(int frequency_hz, uint16_t /*format*/, int channels,
-                              int /*chunk_frames*/) {
+                              int chunk_frames) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (refuse_open_ || frequency_hz <= 0 || channels <= 0) return false;
+    if (refuse_open_ || frequency_hz <= 0 || channels <= 0 || chunk_frames <= 0) return false;
     open_ = true;
     ++open_count_;
     frequency_hz_ = frequency_hz;
     output_channels_ = channels;
+    chunk_frames_ = chunk_frames;
+    open_ms_ = now_ms();
     return true;
 }
 
@@ -167,7 +202,10 @@ void VirtualMixer::free_chunk(MixerChunk* chunk) {
     if (own == nullptr) return;
     // Like the real mixer, freeing a chunk stops every channel that plays it.
     for (Channel& channel : channels_) {
-        if (channel.chunk == own) channel = Channel{.volume = channel.volume};
+        if (channel.chunk == own) {
+            channel.chunk = nullptr;
+            channel.playback = Playback{};
+        }
     }
     chunks_.erase(own);
 }
@@ -202,10 +240,10 @@ int VirtualMixer::play_channel_timed(int channel, MixerChunk* chunk, int loops, 
     std::lock_guard<std::mutex> lock(mutex_);
     Chunk* own = Own(chunks_, chunk);
     if (!open_ || own == nullptr) return -1;
-    const double now = now_ms();
+    const int64_t now = now_ms();
     if (channel < 0) {
         for (size_t i = 0; i < channels_.size(); ++i) {
-            if (!channel_sounding(channels_[i], now)) {
+            if (channels_[i].chunk == nullptr || !sounding(channels_[i].playback, now)) {
                 channel = static_cast<int>(i);
                 break;
             }
@@ -215,10 +253,8 @@ int VirtualMixer::play_channel_timed(int channel, MixerChunk* chunk, int loops, 
     if (static_cast<size_t>(channel) >= channels_.size()) return -1;
     Channel& target = channels_[static_cast<size_t>(channel)];
     target.chunk = own;
-    target.start_ms = now;
-    target.loops = loops;
-    target.limit_ms = limit_ms;
-    target.paused = false;
+    const int64_t total_bytes = loops < 0 ? -1 : int64_t{own->length_bytes} * (loops + 1);
+    target.playback = start_playback(total_bytes, limit_ms, now);
     record_start(channel, own->kind, own->what, own->length_bytes, own->kept);
     return channel;
 }
@@ -228,17 +264,17 @@ void VirtualMixer::halt_channel(int channel) {
     for (size_t i = 0; i < channels_.size(); ++i) {
         if (channel < 0 || static_cast<size_t>(channel) == i) {
             channels_[i].chunk = nullptr;
-            channels_[i].paused = false;
+            channels_[i].playback = Playback{};
         }
     }
 }
 
 bool VirtualMixer::playing(int channel) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const double now = now_ms();
+    const int64_t now = now_ms();
     for (size_t i = 0; i < channels_.size(); ++i) {
-        if ((channel < 0 || static_cast<size_t>(channel) == i) &&
-            channel_sounding(channels_[i], now)) {
+        if ((channel < 0 || static_cast<size_t>(channel) == i) && channels_[i].chunk != nullptr &&
+            sounding(channels_[i].playback, now)) {
             return true;
         }
     }
@@ -247,25 +283,22 @@ bool VirtualMixer::playing(int channel) {
 
 void VirtualMixer::pause(int channel) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const double now = now_ms();
+    const int64_t now = now_ms();
     for (size_t i = 0; i < channels_.size(); ++i) {
         Channel& each = channels_[i];
-        if ((channel < 0 || static_cast<size_t>(channel) == i) && !each.paused &&
-            channel_sounding(each, now)) {
-            each.paused = true;
-            each.paused_at_ms = now;
+        if ((channel < 0 || static_cast<size_t>(channel) == i) && each.chunk != nullptr &&
+            sounding(each.playback, now)) {
+            pause_playback(each.playback, now);
         }
     }
 }
 
 void VirtualMixer::resume(int channel) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const double now = now_ms();
+    const int64_t now = now_ms();
     for (size_t i = 0; i < channels_.size(); ++i) {
-        Channel& each = channels_[i];
-        if ((channel < 0 || static_cast<size_t>(channel) == i) && each.paused) {
-            each.paused = false;
-            each.start_ms += now - each.paused_at_ms;
+        if (channel < 0 || static_cast<size_t>(channel) == i) {
+            resume_playback(channels_[i].playback, now);
         }
     }
 }
@@ -285,7 +318,7 @@ MixerMusic* VirtualMixer::load_music(const std::string& path) {
     if (frames < 0) return nullptr;
     auto music = std::make_unique<Music>();
     music->name = path;
-    music->length_ms = static_cast<double>(frames) * 1000.0 / frequency_hz_;
+    music->length_bytes = frames * 2 * output_channels_;
     Music* handle = music.get();
     music_.emplace(handle, std::move(music));
     return reinterpret_cast<MixerMusic*>(handle);
@@ -309,9 +342,9 @@ int VirtualMixer::play_music(MixerMusic* music, int loops) {
     Music* own = Own(music_, music);
     if (!open_ || own == nullptr) return -1;
     current_music_ = own;
-    music_start_ms_ = now_ms();
-    music_loops_ = loops == 0 ? 0 : (loops < 0 ? -1 : loops - 1);
-    music_paused_ = false;
+    // The music's loops count its plays (0 and 1 both once), unlike a channel's repeats.
+    music_playback_ =
+        start_playback(loops < 0 ? -1 : own->length_bytes * (loops == 0 ? 1 : loops), -1, now_ms());
     record_start(-1, "file", own->name, 0, {});
     return 0;
 }
@@ -319,34 +352,34 @@ int VirtualMixer::play_music(MixerMusic* music, int loops) {
 void VirtualMixer::halt_music() {
     std::lock_guard<std::mutex> lock(mutex_);
     current_music_ = nullptr;
-    music_paused_ = false;
+    music_playback_ = Playback{};
 }
 
 void VirtualMixer::pause_music() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_music_ == nullptr || music_paused_) return;
-    music_paused_ = true;
-    music_paused_at_ms_ = now_ms();
+    if (current_music_ != nullptr) pause_playback(music_playback_, now_ms());
 }
 
 void VirtualMixer::resume_music() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!music_paused_) return;
-    music_paused_ = false;
-    music_start_ms_ += now_ms() - music_paused_at_ms_;
+    resume_playback(music_playback_, now_ms());
 }
 
 void VirtualMixer::rewind_music() {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_music_ != nullptr) music_start_ms_ = music_paused_ ? music_paused_at_ms_ : now_ms();
+    if (current_music_ != nullptr) seek_playback(music_playback_, 0, now_ms());
 }
 
 int VirtualMixer::set_music_position(double seconds) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (current_music_ == nullptr) return -1;
-    const double reference = music_paused_ ? music_paused_at_ms_ : now_ms();
-    music_start_ms_ = reference - seconds * 1000.0;
+    const auto frames = static_cast<int64_t>(seconds * frequency_hz_);
+    seek_playback(music_playback_, frames * 2 * output_channels_, now_ms());
     return 0;
+}
+
+bool VirtualMixer::music_sounding(int64_t now_ms) const {
+    return current_music_ != nullptr && sounding(music_playback_, now_ms);
 }
 
 bool VirtualMixer::playing_music() {

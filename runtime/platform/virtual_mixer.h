@@ -24,13 +24,15 @@ struct VirtualStart {
     std::vector<uint8_t> bytes;  // the samples played, when the mixer keeps samples
 };
 
-// Stands in for the real mixer in tests and in faster-than-real-time replays. A sound counts as
-// playing until its length has passed on plat::Plat().clock, so a ScaledClock speeds it up like
-// everything else. Sound files are measured, not decoded: their length comes from the Ogg
-// Vorbis headers (libvorbisfile), converted to the opened output rate as the real mixer would.
-// Safe to call from several threads.
+// Stands in for the real mixer in tests and in faster-than-real-time replays. It plays as the
+// real one does, in callbacks of the opened chunk size that run one chunk's time apart on
+// plat::Plat().clock from the opening on (so a ScaledClock speeds them up like everything else):
+// a sound started between callbacks begins at the next one, and a channel counts as playing
+// until the callback that takes its last frame has run. Sound files are measured, not decoded:
+// their length comes from the Ogg Vorbis headers (libvorbisfile), converted to the opened
+// output rate as the real mixer would. Safe to call from several threads.
 class VirtualMixer final : public Mixer {
-public:
+  public:
     // keep_samples: copy the bytes of every raw chunk, for tests that compare samples.
     explicit VirtualMixer(bool keep_samples = false);
     ~VirtualMixer() override;
@@ -91,26 +93,38 @@ public:
     size_t live_chunks() const;  // chunks made and not yet freed
     size_t live_music() const;   // music streams loaded and not yet freed
 
-private:
+  private:
     struct Chunk;
     struct Music;
-    struct Channel {
-        Chunk* chunk = nullptr;
-        double start_ms = 0;
-        int loops = 0;
+    // Where one sound (a channel's chunk or the music stream) stands in the callbacks.
+    struct Playback {
+        int64_t first_callback = 0;  // the first callback that takes it (since it last resumed)
+        int64_t played_bytes = 0;    // taken before that callback
+        int64_t total_bytes = -1;    // all its loops; -1 for ever
+        int64_t start_ms = 0;        // when it was started, for its time limit
         int limit_ms = -1;
         bool paused = false;
-        double paused_at_ms = 0;
+    };
+    struct Channel {
+        Chunk* chunk = nullptr;
+        Playback playback;
         int volume = 128;
         int16_t angle_degrees = 0;
         uint8_t distance = 0;
     };
 
-    double now_ms() const;
+    int64_t now_ms() const;
     void wait_as_decoding() const;
-    double length_ms(uint32_t length_bytes) const;
-    bool channel_sounding(const Channel& channel, double now) const;
-    bool music_sounding(double now) const;
+    // Callbacks that have run by `now_ms`, counting the one at the opening.
+    int64_t callbacks_run(int64_t now_ms) const;
+    int64_t played_bytes(const Playback& playback, int64_t now_ms) const;
+    bool sounding(const Playback& playback, int64_t now_ms) const;
+    Playback start_playback(int64_t total_bytes, int limit_ms, int64_t now_ms) const;
+    void pause_playback(Playback& playback, int64_t now_ms) const;
+    void resume_playback(Playback& playback, int64_t now_ms) const;
+    // Plays on from `played_bytes`, from the next callback.
+    void seek_playback(Playback& playback, int64_t played_bytes, int64_t now_ms) const;
+    bool music_sounding(int64_t now_ms) const;
     void record_start(int channel, const std::string& kind, const std::string& what,
                       uint32_t length_bytes, const std::vector<uint8_t>& bytes);
     // Frames of a sound file at the output rate, or -1 when it cannot be decoded.
@@ -124,15 +138,14 @@ private:
     int open_count_ = 0;
     int frequency_hz_ = 22050;
     int output_channels_ = 2;
+    int chunk_frames_ = 1024;
+    int64_t open_ms_ = 0;  // the first callback
     std::vector<Channel> channels_;
     // Every live chunk and music stream, so that the mixer's destruction frees what is left.
     std::map<const Chunk*, std::unique_ptr<Chunk>> chunks_;
     std::map<const Music*, std::unique_ptr<Music>> music_;
     Music* current_music_ = nullptr;
-    double music_start_ms_ = 0;
-    int music_loops_ = 0;
-    bool music_paused_ = false;
-    double music_paused_at_ms_ = 0;
+    Playback music_playback_;
     int music_volume_ = 128;
     std::vector<VirtualStart> starts_;
     std::FILE* log_file_ = nullptr;

@@ -20,6 +20,7 @@
 #include "keyboard.h"
 #include "low_memory.h"
 #include "numbers.h"
+#include "process_exit.h"
 #include "rt_clock.h"
 #include "screen.h"
 #include "sdl_session.h"
@@ -46,11 +47,20 @@ struct TrappedKeys {
 // SIGINT, SIGTERM and SIGHUP (the terminal that started the game went away) close the program
 // as the window's close button does; the handler can only set a word, which the event pass
 // reads. They are caught from the first moment of a run, so that none of them kills the
-// process half set up.
+// process half set up. One that comes while another is still unserved, or once the loop has
+// left for the shutdown, ends the process as it would without the handler: whoever insists
+// must not meet a process that no longer listens.
 std::atomic<int32_t> g_close_signal{0};
+std::atomic<int32_t> g_shutting_down{0};
 static_assert(std::atomic<int32_t>::is_always_lock_free);
 
-extern "C" void OnCloseSignal(int) { g_close_signal.store(1, std::memory_order_relaxed); }
+extern "C" void OnCloseSignal(int signal_number) {
+    if (g_shutting_down.load(std::memory_order_relaxed) != 0 ||
+        g_close_signal.exchange(1, std::memory_order_relaxed) != 0) {
+        std::signal(signal_number, SIG_DFL);
+        std::raise(signal_number);
+    }
+}
 
 bool CloseSignalled() { return g_close_signal.load(std::memory_order_relaxed) != 0; }
 
@@ -60,6 +70,7 @@ class CloseSignals {
 public:
     explicit CloseSignals(bool keep_at_end) : keep_at_end_(keep_at_end) {
         g_close_signal.store(0, std::memory_order_relaxed);
+        g_shutting_down.store(0, std::memory_order_relaxed);
         for (size_t i = 0; i < kSignals.size(); ++i) {
             previous_[i] = std::signal(kSignals[i], OnCloseSignal);
         }
@@ -280,14 +291,10 @@ PassOutcome LoopPass(LoopState& loop) {
 
 int DisplayLoop(plat::Thread& program_thread, plat::Thread& timer_thread, LoopState& loop) {
     for (;;) {
-        switch (LoopPass(loop)) {
-            case PassOutcome::Continue:
-                break;
-            case PassOutcome::ProgramEnded:
-                return Shutdown(program_thread, timer_thread, true);
-            case PassOutcome::WindowClosed:
-                return Shutdown(program_thread, timer_thread, false);
-        }
+        const PassOutcome outcome = LoopPass(loop);
+        if (outcome == PassOutcome::Continue) continue;
+        g_shutting_down.store(1, std::memory_order_relaxed);
+        return Shutdown(program_thread, timer_thread, outcome == PassOutcome::ProgramEnded);
     }
 }
 
@@ -414,6 +421,11 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     // changes go through the handshake from the program's first statement on.
     WindowBox_Enable(true);
     Rt_Words().loopRunning.store(1, std::memory_order_release);
+#ifndef __EMSCRIPTEN__
+    // From here until the threads have been joined, an exit that is not ours ends the process
+    // at once (see ExitGuard_Arm).
+    plat::ExitGuard_Arm();
+#endif
     plat::Thread program_thread;
     plat::Thread timer_thread;
     // Each thread's place in the clock is reserved before it starts, so that no time passes
@@ -425,6 +437,7 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
             });
     } catch (const std::system_error& error) {
         std::fprintf(stderr, "Unable to create thread: %s\n", error.what());
+        plat::ExitGuard_Disarm();
         WindowBox_Enable(false);
         Rt_Words().loopRunning.store(0, std::memory_order_release);
         return 0;
@@ -438,6 +451,7 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
         std::fprintf(stderr, "Unable to create thread: %s\n", error.what());
         Rt_RequestStop();
         Join(program_thread);
+        plat::ExitGuard_Disarm();
         WindowBox_Enable(false);
         return 0;
     }
@@ -449,6 +463,7 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     loop.start_tick = start_tick;
     loop.start_time_ms = start_time_ms;
     const int exit_code = DisplayLoop(program_thread, timer_thread, loop);
+    plat::ExitGuard_Disarm();
     Rt_Words().loopRunning.store(0, std::memory_order_release);
     WindowBox_Enable(false);
     // The sounds go with this run's mixer, while it still exists.

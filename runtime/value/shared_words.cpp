@@ -5,8 +5,10 @@
 #include "platform.h"
 
 SharedWords& Rt_Words() {
-    // Runtime shared words: read and written by the start-up, program and timer threads.
-    static SharedWords words;
+    // Runtime shared words: read and written by the start-up, program and timer threads. Never
+    // destroyed: an exit that comes while a thread waits on a wake signal must not take the
+    // signal away under it (a condition variable's destruction waits for its waiters).
+    static SharedWords& words = *new SharedWords;
     return words;
 }
 

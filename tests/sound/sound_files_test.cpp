@@ -12,6 +12,9 @@
 
 namespace {
 
+// The time of one mixer callback (1024 frames at 22050 Hz), rounded up.
+constexpr uint32_t kChunkMs = 47;
+
 class FilesTest : public sound_test::SoundFixture {
 protected:
     void SetUp() override {
@@ -219,9 +222,10 @@ TEST_F(FilesTest, SampleLimitAndLoop) {
     Snd_Stop(handle);
     Snd_SetLimit(handle, 0.25);
     Snd_Play(handle);
-    clock_.advance(249);
+    // The mixer ends it at its first callback after the limit: within one chunk's time.
+    clock_.advance(250);
     EXPECT_EQ(Snd_IsPlaying(handle), -1);
-    clock_.advance(1);
+    clock_.advance(kChunkMs);
     EXPECT_EQ(Snd_IsPlaying(handle), 0);
     Snd_Loop(handle);
     ExpectIllegal("looping with a limit");

@@ -26,11 +26,12 @@ wait_until() {
     done
 }
 
-# Waits at most $1 seconds for the game to end, and fails unless it ended with exit code 0.
-expect_exit_zero() {
+# Waits at most $2 seconds for the game to end, and fails unless it ended with exit code $1;
+# $3 says what ended it.
+expect_exit() {
     (
         trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-        sleep "$1" &
+        sleep "$2" &
         sleeper=$!
         wait "$sleeper"
         kill -9 "$game_pid" 2>/dev/null
@@ -41,6 +42,13 @@ expect_exit_zero() {
     kill "$watchdog" 2>/dev/null
     wait "$watchdog" 2>/dev/null
     game_pid=
-    [ "$status" -eq 0 ] || fail "$2: the game ended with status $status, not 0 ($(cat "$game_log"))"
+    [ "$status" -ne 137 ] || fail "$3: the game still ran $2 s later ($(cat "$game_log"))"
+    [ "$status" -eq "$1" ] ||
+        fail "$3: the game ended with status $status, not $1 ($(cat "$game_log"))"
+}
+
+# Waits at most $1 seconds for the game to end, and fails unless it ended with exit code 0.
+expect_exit_zero() {
+    expect_exit 0 "$1" "$2"
     rm -f "$game_log"
 }

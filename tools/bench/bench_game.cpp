@@ -2,6 +2,9 @@
 // the disclaimer and at the menu (whole process and per thread, from /proc/self/task), with
 // the time start-up takes to present its first frame.
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "runtime_main.h"
 #include "screen.h"
 #include "screen_snapshot.h"
+#include "sdl_session.h"
 #include "shared_words.h"
 
 namespace {
@@ -44,7 +49,7 @@ void WholeGame(benchmark::State& state) {
     state.SetLabel("wall");
 }
 
-// CPU time and voluntary switches of every thread of this process.
+// CPU time and voluntary switches of every thread of a process.
 struct ThreadSample {
     int tid = 0;
     std::string name;
@@ -58,13 +63,15 @@ std::string ReadFile(const std::string& path) {
     return text;
 }
 
-std::vector<ThreadSample> SampleThreads() {
+// `process` is a process id, or "self".
+std::vector<ThreadSample> SampleThreads(const std::string& process = "self") {
     std::vector<ThreadSample> samples;
-    DIR* tasks = opendir("/proc/self/task");
+    const std::string task_dir = "/proc/" + process + "/task";
+    DIR* tasks = opendir(task_dir.c_str());
     if (tasks == nullptr) return samples;
     while (const dirent* entry = readdir(tasks)) {
         if (entry->d_name[0] == '.') continue;
-        const std::string dir = std::string("/proc/self/task/") + entry->d_name;
+        const std::string dir = task_dir + "/" + entry->d_name;
         ThreadSample sample;
         sample.tid = std::atoi(entry->d_name);
         sample.name = ReadFile(dir + "/comm");
@@ -105,6 +112,7 @@ bench::IdleFigure Compare(const std::string& screen, const std::vector<ThreadSam
                           const std::vector<ThreadSample>& after, double seconds) {
     bench::IdleFigure figure;
     figure.screen = screen;
+    figure.library = plat::SdlLibraryName();
     figure.seconds = seconds;
     for (const ThreadSample& end : after) {
         ThreadSample start;
@@ -259,6 +267,60 @@ void IdleGame(benchmark::State& state) {
     }
 }
 
+// DOSBox at its prompt, where it is installed: the same measurement of another program of SDL
+// 1.2 that waits for a key, for scale. It runs on the same video driver, without sound.
+std::string DosboxPath() {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path == nullptr ? "" : path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/dosbox";
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+void IdleDosbox(benchmark::State& state) {
+    constexpr auto kSettle = std::chrono::seconds(2);
+    for (auto _ : state) {
+        const std::string dosbox = DosboxPath();
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("SDL_VIDEODRIVER",
+                   bench::Config().video_driver.empty() ? "dummy"
+                                                        : bench::Config().video_driver.c_str(),
+                   1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+            execl(dosbox.c_str(), "dosbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (child < 0) {
+            state.SkipWithError("cannot start DOSBox");
+            return;
+        }
+        std::this_thread::sleep_for(kSettle);
+        const std::string process = std::to_string(child);
+        const auto before = SampleThreads(process);
+        const auto start = Steady::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(bench::Config().idle_seconds));
+        const auto after = SampleThreads(process);
+        const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        if (before.empty() || after.empty()) {
+            state.SkipWithError("DOSBox did not keep running");
+            return;
+        }
+        bench::IdleFigure figure = Compare("prompt of DOSBox", before, after, seconds);
+        figure.library = "its own SDL 1.2 library";
+        state.counters["dosbox_%"] = figure.process_percent;
+        bench::IdleFigures().push_back(figure);
+        state.SetIterationTime(seconds);
+    }
+}
+
 const bool g_registered = [] {
     benchmark::RegisterBenchmark("replay/phone_game", WholeGame)
         ->UseRealTime()
@@ -267,6 +329,12 @@ const bool g_registered = [] {
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+    if (!DosboxPath().empty()) {
+        benchmark::RegisterBenchmark("idle/dosbox_prompt", IdleDosbox)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
     return true;
 }();
 

@@ -92,8 +92,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
             }
         }
         for (const bench::IdleFigure& idle : bench::IdleFigures()) {
-            std::fprintf(out, "\nidle at the %s, %.1f s: whole process %.2f %% of a core\n",
-                         idle.screen.c_str(), idle.seconds, idle.process_percent);
+            std::fprintf(out, "\nidle at the %s on %s, %.1f s: whole process %.2f %% of a core\n",
+                         idle.screen.c_str(), idle.library.c_str(), idle.seconds,
+                         idle.process_percent);
             for (const bench::ThreadShare& thread : idle.threads) {
                 std::fprintf(out, "  thread %-7d %-22s %6.2f %%  %8.1f wakes/s\n", thread.tid,
                              thread.name.c_str(), thread.cpu_percent, thread.wakes_per_second);

@@ -41,6 +41,7 @@ struct ThreadShare {
 };
 struct IdleFigure {
     std::string screen;
+    std::string library;  // the SDL 1.2 library it ran on
     double seconds = 0;
     double process_percent = 0;
     std::vector<ThreadShare> threads;

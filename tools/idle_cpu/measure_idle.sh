@@ -2,6 +2,8 @@
 # The game's idle processor time on the screens where it waits for the player: the disclaimer,
 # the menu (while its music plays and after it), the telephone with no key pressed; per thread,
 # 10 s each, with the game in a virtual X server and keys sent as a player's.
+# BRUNOLT_SDL_LIBRARY names a folder with another SDL 1.2 library to run the game on (as
+# tools/fetch_sdl_compat.sh leaves it); the report names the library the game ran on.
 # Usage: tools/idle_cpu/measure_idle.sh [BUILD_DIR [GAME]]   (needs Xvfb and xdotool)
 set -e
 build=${1:-build}
@@ -29,6 +31,10 @@ cleanup() {
 trap cleanup EXIT
 export DISPLAY=:$display
 sleep 1
+if [ -n "${BRUNOLT_SDL_LIBRARY:-}" ]; then
+    sdl_dirs=$(find "$BRUNOLT_SDL_LIBRARY" -name 'libSDL*.so.0' -printf '%h:' 2>/dev/null)
+    export LD_LIBRARY_PATH="$sdl_dirs${LD_LIBRARY_PATH:-}"
+fi
 SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} "$work/Brunolt" &
 game_pid=$!
 window=$(xdotool search --sync --name Untitled | head -n 1)
@@ -44,6 +50,9 @@ measure() {
 }
 
 sleep 2
+# The classic library's file is libSDL-1.2.so.0.11.N, the one over SDL 2's libSDL-1.2.so.1.2.N.
+echo "SDL 1.2 library: $(grep -o '/[^ ]*libSDL-1\.2\.so[^ ]*' "/proc/$game_pid/maps" | head -n 1 |
+    xargs readlink -f)"
 measure "disclaimer"
 press space
 sleep 2
