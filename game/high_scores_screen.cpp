@@ -44,11 +44,11 @@ struct ScoresFields {
 };
 const ScoresFields* g_scores_fields = nullptr;
 
-void WriteScoresFields(std::string& json) {
+void ObserveScores(GameObservation& observation) {
     if (g_scores_fields == nullptr) return;
-    json += ", \"typedName\": " + Game_JsonText(g_scores_fields->entry->typedName);
-    json += ", \"typedCount\": " + std::to_string(g_scores_fields->entry->typedCount);
-    json += ", \"newTime\": " + std::to_string(*g_scores_fields->newTime);
+    observation.scores =
+        ScoresObservation{g_scores_fields->entry->typedName, g_scores_fields->entry->typedCount,
+                          *g_scores_fields->newTime};
 }
 
 // The place's number and its mark.
@@ -129,7 +129,7 @@ void ShowHighScores(const RtString& resultTime) {
     HighScoreTable table;
     NameEntry entry;
     const ScoresFields fields{&entry, &newTime};
-    const ScopedScreenFields<ScoresFields> published(g_scores_fields, fields, WriteScoresFields);
+    const ScopedScreenFields<ScoresFields> published(g_scores_fields, fields, ObserveScores);
     END_STATEMENT;
 
     STMT(Scr_Cls(0, 0, 0));

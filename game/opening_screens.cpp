@@ -109,11 +109,10 @@ struct MenuFields {
 };
 const MenuFields* g_menu_fields = nullptr;
 
-void WriteMenuFields(std::string& json) {
+void ObserveMenu(GameObservation& observation) {
     if (g_menu_fields == nullptr) return;
-    json += ", \"bankCityNumber\": " + std::to_string(*g_menu_fields->bankCityNumber);
-    json += ", \"stolenSum\": " + std::to_string(*g_menu_fields->stolenSum);
-    json += ", \"menuItem\": " + std::to_string(*g_menu_fields->selected);
+    observation.menu = MenuObservation{*g_menu_fields->bankCityNumber, *g_menu_fields->stolenSum,
+                                       *g_menu_fields->selected};
 }
 
 // A line of the instructions box in another language: its text padded to the box's width.
@@ -230,7 +229,7 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
     int16_t selected = 0;
     END_STATEMENT;
     const MenuFields fields{&bankCityNumber, &stolenSum, &selected};
-    const ScopedScreenFields<MenuFields> published(g_menu_fields, fields, WriteMenuFields);
+    const ScopedScreenFields<MenuFields> published(g_menu_fields, fields, ObserveMenu);
     StartCase(bankCities, culpritIndex, bankCityNumber, stolenSum);
 
     STMT(ClearScreen());

@@ -1,5 +1,6 @@
 // PlayGame: the telephone screen where a case is played - dialling with the pulse dial, the
 // clock against the limit, the lines and their outcomes, conversations and the confession.
+#include <array>
 #include <deque>
 #include <string>
 #include <vector>
@@ -131,51 +132,39 @@ struct Telephone {
 // while PlayGame runs).
 const Telephone* g_telephone = nullptr;
 
-void AddField(std::string& json, const char* name, const std::string& value) {
-    json += ", \"";
-    json += name;
-    json += "\": ";
-    json += value;
+// Lines and witnesses 1 to 10, listed from index 0.
+template <class Value, size_t Size>
+std::array<Value, kObservedLines> Listed(const std::array<Value, Size>& values) {
+    static_assert(Size > kObservedLines);
+    std::array<Value, kObservedLines> listed{};
+    for (size_t i = 0; i < kObservedLines; ++i) listed[i] = values[i + 1];
+    return listed;
 }
 
-template <class Array>
-std::string NumberList(const Array& values, size_t first, size_t last) {
-    std::string list = "[";
-    for (size_t i = first; i <= last; ++i) {
-        if (i > first) list += ", ";
-        list += std::to_string(values[i]);
-    }
-    return list + "]";
-}
-
-void WriteTelephoneFields(std::string& json) {
+void ObserveTelephone(GameObservation& observation) {
     if (g_telephone == nullptr) return;
     const Telephone& t = *g_telephone;
     const TelephoneLines& l = t.lines;
-    AddField(json, "culpritNumber", Game_JsonText(t.culpritNumber));
-    AddField(json, "targetSum", std::to_string(t.targetSum));
-    std::string numbers = "[";
-    for (size_t i = 1; i <= kLineCount; ++i) {
-        if (i > 1) numbers += ", ";
-        numbers += Game_JsonText(l.lineNumbers[i]);
-    }
-    AddField(json, "lineNumbers", numbers + "]");
-    AddField(json, "lineSums", NumberList(l.lineSums, 1, kLineCount));
-    AddField(json, "currentLine", std::to_string(l.currentLine));
-    AddField(json, "selectedLine", std::to_string(l.selectedLine));
-    AddField(json, "notice", Game_JsonText(l.notice));
-    AddField(json, "freeNumber", Game_JsonText(l.freeNumber));
-    AddField(json, "clueKind", NumberList(t.memory.clueKind, 1, kLineCount));
-    AddField(json, "daysAgo", NumberList(t.memory.daysAgo, 1, kLineCount));
-    AddField(json, "commsCount", std::to_string(t.commsCount));
-    AddField(json, "elapsed", std::to_string(t.clock.elapsed));
-    AddField(json, "remaining", std::to_string(t.clock.remaining));
-    AddField(json, "linesFull", l.linesFull ? "true" : "false");
-    AddField(json, "freeRoll", std::to_string(l.freeRoll));
-    AddField(json, "digitValue", std::to_string(t.digitValue));
-    AddField(json, "digitCount", std::to_string(t.digitCount));
-    AddField(json, "dialledNumber", Game_JsonText(t.dialledNumber));
-    AddField(json, "callInProgress", t.callInProgress ? "true" : "false");
+    TelephoneObservation& o = observation.telephone.emplace();
+    o.culpritNumber = t.culpritNumber;
+    o.targetSum = t.targetSum;
+    o.lineNumbers = Listed(l.lineNumbers);
+    o.lineSums = Listed(l.lineSums);
+    o.currentLine = l.currentLine;
+    o.selectedLine = l.selectedLine;
+    o.notice = l.notice;
+    o.freeNumber = l.freeNumber;
+    o.clueKind = Listed(t.memory.clueKind);
+    o.daysAgo = Listed(t.memory.daysAgo);
+    o.commsCount = t.commsCount;
+    o.elapsed = t.clock.elapsed;
+    o.remaining = t.clock.remaining;
+    o.linesFull = l.linesFull;
+    o.freeRoll = l.freeRoll;
+    o.digitValue = t.digitValue;
+    o.digitCount = t.digitCount;
+    o.dialledNumber = t.dialledNumber;
+    o.callInProgress = t.callInProgress;
 }
 
 // ---- Small statements ---------------------------------------------------------------------------
@@ -831,7 +820,7 @@ void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culpritIndex, i
               int16_t& timedOut) {
     Telephone t(witnesses, suspects, culpritIndex, soundOff, playMinutes, resultTime, timedOut);
     END_STATEMENT;
-    const ScopedScreenFields<Telephone> published(g_telephone, t, WriteTelephoneFields);
+    const ScopedScreenFields<Telephone> published(g_telephone, t, ObserveTelephone);
     STMT(ReadQualifyingTime(qualifyingTime));
     STMT(const RtString clockText = WallClockText();
          GameClock_Start(t.clock, ClockHours(clockText), ClockMinutes(clockText)));

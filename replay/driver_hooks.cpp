@@ -97,10 +97,10 @@ void DriverTrapHook() {
         driver->notify();
     }
     if (driver->state_request.load(std::memory_order_acquire) != 1) return;
-    std::string json = Game_StateJson();
+    GameObservation state = Game_Observation();
     {
         std::lock_guard<std::mutex> lock(driver->mutex);
-        driver->state_json = std::move(json);
+        driver->state = std::move(state);
     }
     driver->state_request.store(2, std::memory_order_release);
     driver->notify();

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "game_observer.h"
 #include "key_typer.h"
 #include "platform.h"
 #include "screen_snapshot.h"
@@ -36,7 +37,7 @@ struct DriverShared {
     std::atomic<int32_t> note_request{0};   // 1 asked, 2 done
     std::string note_text;
     const std::function<void(const std::string&)>* on_note = nullptr;
-    std::string state_json;
+    GameObservation state;
     std::atomic<bool> script_done{false};
     std::atomic<bool> ended{false};
     std::atomic<int32_t> exit_code{0};

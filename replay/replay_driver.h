@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "game_observer.h"
 #include "runtime_main.h"
 #include "script.h"
 
@@ -32,6 +33,9 @@ struct ReplayOptions {
     // Runs on the program thread at its next statement check for each `note TEXT` line, given
     // the text (brunolt-soak measures the runtime there); `note` does nothing else.
     std::function<void(const std::string& text)> on_note;
+    // Runs on the script thread for each `state FILE` line once the file is written, given the
+    // file as named in the script and the snapshot it holds (tests read the snapshot).
+    std::function<void(const std::string& file, const GameObservation& state)> on_state;
 };
 
 // Runs the script against the game; 0 when every line held, 1 otherwise (a message naming the

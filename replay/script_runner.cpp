@@ -11,6 +11,7 @@
 #include "key_names.h"
 #include "png_writer.h"
 #include "shared_words.h"
+#include "state_json.h"
 #include "telephone_dial.h"
 #include "window_box.h"
 
@@ -187,8 +188,8 @@ bool ScriptRunner::drain_presses() {
     return fail("the game read no keys for a minute");
 }
 
-// The game's state as JSON, read on the program thread at its next statement check.
-bool ScriptRunner::read_state(std::string& json) {
+// The game's snapshot, taken on the program thread at its next statement check.
+bool ScriptRunner::read_state(GameObservation& state) {
     shared_.state_request.store(1, std::memory_order_release);
     Rt_RequestCheck();
     const bool served = await(kRequestLimitMs, [&] {
@@ -196,7 +197,7 @@ bool ScriptRunner::read_state(std::string& json) {
     });
     if (served) {
         std::lock_guard<std::mutex> lock(shared_.mutex);
-        json = shared_.state_json;
+        state = shared_.state;
     }
     shared_.state_request.store(0, std::memory_order_release);
     return served;
@@ -370,10 +371,12 @@ bool ScriptRunner::write_shot(const ShotCommand& shot) {
     return fail("cannot write " + shot.file);
 }
 
-bool ScriptRunner::write_state(const StateCommand& state) {
-    std::string json;
-    if (!read_state(json)) return fail("the game's state could not be read");
-    return write_file(state.file, json + '\n');
+bool ScriptRunner::write_state(const StateCommand& command) {
+    GameObservation state;
+    if (!read_state(state)) return fail("the game's state could not be read");
+    if (!write_file(command.file, State_Json(state) + '\n')) return false;
+    if (options_.on_state) options_.on_state(command.file, state);
+    return true;
 }
 
 bool ScriptRunner::write_sounds(const SoundsCommand& sounds) {
@@ -408,15 +411,14 @@ bool ScriptRunner::run_note(const NoteCommand& note) {
 
 // The telephone must be ready: its first pass drawn (the culprit's number drawn), and the
 // attempt before ended, so that a new one starts with no digit dialled.
-bool ScriptRunner::wait_for_telephone(std::string& json) {
+bool ScriptRunner::wait_for_telephone(GameObservation& state) {
     const uint32_t asked = now_ms();
     for (;;) {
-        if (!read_state(json)) return fail("the game's state could not be read");
-        DialState state;
-        if (Dial_ReadState(json, state) && Dial_Ready(state)) return true;
+        if (!read_state(state)) return fail("the game's state could not be read");
+        if (state.telephone && Dial_Ready(*state.telephone)) return true;
         if (now_ms() - asked > kDialReadyLimitMs) {
-            return Dial_ReadState(json, state) ? fail("a number is still being dialled")
-                                               : fail("dial works only on the telephone screen");
+            return state.telephone ? fail("a number is still being dialled")
+                                   : fail("dial works only on the telephone screen");
         }
         clock_.delay_ms(kDialPollMs);
     }
@@ -425,21 +427,20 @@ bool ScriptRunner::wait_for_telephone(std::string& json) {
 bool ScriptRunner::wait_for_digit(int digits) {
     const uint32_t start = now_ms();
     for (;;) {
-        std::string json;
-        if (!read_state(json)) return fail("the game's state could not be read");
-        DialState state;
-        if (Dial_ReadState(json, state) && state.digitCount >= digits) return true;
+        GameObservation state;
+        if (!read_state(state)) return fail("the game's state could not be read");
+        if (state.telephone && state.telephone->digitCount >= digits) return true;
         if (now_ms() - start > kDigitLimitMs) return fail("the digit was not dialled");
         clock_.delay_ms(kDialPollMs);
     }
 }
 
 bool ScriptRunner::dial(const DialCommand& dial) {
-    std::string json;
-    if (!wait_for_telephone(json)) return false;
+    GameObservation state;
+    if (!wait_for_telephone(state)) return false;
     std::vector<std::string> keys;
     std::string number;
-    const std::string error = Dial_KeysFromState(json, dial.number, keys, number);
+    const std::string error = Dial_KeysFromState(state, dial.number, keys, number);
     if (!error.empty()) return fail(error);
     // Digit by digit, each once the one before has been dialled, so that the key ring never
     // has to hold more than one digit's keys while the pulses sound.

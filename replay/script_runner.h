@@ -42,13 +42,13 @@ class ScriptRunner {
     // The exchanges with the hooks.
     void press(std::vector<plat::WindowEvent> events) { shared_.typer.press(std::move(events)); }
     bool drain_presses();
-    bool read_state(std::string& json);
+    bool read_state(GameObservation& state);
     bool next_frame(int32_t kind, uint32_t limit_ms, ScreenSnapshot& out);
     bool snapshot(ScreenSnapshot& out);
     template <class Check>
     bool watch_screen(uint32_t limit_ms, Check holds, ScreenSnapshot& last);
     bool write_file(const std::string& name, const std::string& contents);
-    bool wait_for_telephone(std::string& json);
+    bool wait_for_telephone(GameObservation& state);
     bool wait_for_digit(int digits);
 
     // One handler per command; every value in them has been checked.
@@ -66,7 +66,7 @@ class ScriptRunner {
     bool expect_exit(const ExitCommand& exit);
     bool write_screen(const ScreenCommand& screen);
     bool write_shot(const ShotCommand& shot);
-    bool write_state(const StateCommand& state);
+    bool write_state(const StateCommand& command);
     bool write_sounds(const SoundsCommand& sounds);
     bool set_seed(const SeedCommand& seed);
     bool run_note(const NoteCommand& note);

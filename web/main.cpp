@@ -13,6 +13,7 @@
 #include "game_observer.h"
 #include "game_state.h"
 #include "runtime_main.h"
+#include "state_json.h"
 #include "texts.h"
 #include "web_fibers.h"
 
@@ -118,7 +119,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* BrunoltTestState() {
         EM_ASM_INT({ return new URLSearchParams(location.search).has('brunolt-test') ? 1 : 0; }) !=
         0;
     if (!test_page) return nullptr;
-    state = Game_StateJson();
+    state = State_Json(Game_Observation());
     return state.c_str();
 }
 
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     const int exit_code = RuntimeMain(argc, argv, platform, GameMain);
     // The program's fiber ended without unwinding: what it had registered is gone.
     Game_Observe(nullptr);
-    Game_SetScreenFields(nullptr);
+    Game_SetScreenObserver(nullptr);
     // The page says that the program has ended (a tab has no window to close).
     EM_ASM(
         {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,7 +172,16 @@ class Opening : public testing::Test {
         options.script_path = script;
         options.start_directory = out_;
         options.main_module = module;
+        options.on_state = [this](const std::string& file, const GameObservation& state) {
+            states_[file] = state;
+        };
         return Replay_Run(options);
+    }
+
+    // What a `state FILE` line of the script read: the game's part, the menu's part.
+    const GameState& Game(const std::string& file) const { return states_.at(file).game.value(); }
+    const MenuObservation& Menu(const std::string& file) const {
+        return states_.at(file).menu.value();
     }
 
     std::string Read(const std::string& name) const {
@@ -197,64 +207,11 @@ class Opening : public testing::Test {
     }
 
     std::string out_;
+    std::map<std::string, GameObservation> states_;
 };
 
 std::string OpeningScript(const char* name) {
     return std::string(BRUNOLT_OPENING_SCRIPTS) + "/" + name;
-}
-
-// A number field of the state's JSON.
-int JsonNumber(const std::string& json, const std::string& name) {
-    const size_t at = json.find("\"" + name + "\": ");
-    if (at == std::string::npos) return -1;
-    return std::stoi(json.substr(at + name.size() + 4));
-}
-
-// The quoted strings of a JSON array field of plain texts.
-std::vector<std::string> JsonTexts(const std::string& json, const std::string& name) {
-    std::vector<std::string> texts;
-    size_t at = json.find("\"" + name + "\": [");
-    if (at == std::string::npos) return texts;
-    const size_t end = json.find(']', at);
-    at = json.find('[', at) + 1;
-    while (true) {
-        const size_t open = json.find('"', at);
-        if (open == std::string::npos || open > end) break;
-        const size_t close = json.find('"', open + 1);
-        texts.push_back(Cp437_FromUtf8(json.substr(open + 1, close - open - 1)));
-        at = close + 1;
-    }
-    return texts;
-}
-
-// The suspects of the state's JSON (places 1 to 10), their fields in the order the game
-// writes them.
-Suspects JsonSuspects(const std::string& json) {
-    Suspects suspects{};
-    size_t at = json.find("\"suspects\": [");
-    if (at == std::string::npos) return suspects;
-    auto field = [&](const std::string& object, const std::string& name) {
-        const size_t key = object.find("\"" + name + "\": \"");
-        if (key == std::string::npos) return std::string();
-        const size_t open = key + name.size() + 4;
-        return Cp437_FromUtf8(object.substr(open + 1, object.find('"', open + 1) - open - 1));
-    };
-    for (size_t i = 1; i <= 10; ++i) {
-        const size_t open = json.find('{', at);
-        const size_t close = json.find('}', open);
-        if (open == std::string::npos || close == std::string::npos) break;
-        const std::string object = json.substr(open, close - open + 1);
-        Suspect& s = suspects[i];
-        s.firstName = field(object, "firstName");
-        s.surname = field(object, "surname");
-        s.city = field(object, "city");
-        s.hair = field(object, "hair");
-        s.eyes = field(object, "eyes");
-        s.age = field(object, "age");
-        s.height = field(object, "height");
-        at = close + 1;
-    }
-    return suspects;
 }
 
 // A screen file's rows in code page 437, one byte a column.
@@ -344,10 +301,10 @@ void ExpectListShows(const std::vector<std::string>& screen_lines, const Suspect
 
 TEST_F(Opening, TheMenuScriptOfTheWholeGamePasses) {
     ASSERT_EQ(Run(std::string(BRUNOLT_GAME_SCRIPTS) + "/opening_menu.replay", GameMain), 0);
-    const std::string state = Read("opening_menu_state.json");
-    EXPECT_EQ(JsonNumber(state, "soundOff"), 1);
-    EXPECT_EQ(JsonNumber(state, "playMinutes"), 9);
-    EXPECT_EQ(JsonNumber(state, "menuItem"), 1);
+    const GameState& state = Game("opening_menu_state.json");
+    EXPECT_EQ(state.soundOff, 1);
+    EXPECT_EQ(state.playMinutes, 9);
+    EXPECT_EQ(Menu("opening_menu_state.json").menuItem, 1);
 
     // The ten rising tones and the rests of the disclaimer (how many depends on when the
     // script's key came: at least one), the menu's music, the clicks of every time change and of
@@ -397,19 +354,19 @@ TEST_F(Opening, TheDisclaimerRunsOutAfterFourteenPasses) {
 
 TEST_F(Opening, TheInstructionsStateTheDrawnCase) {
     ASSERT_EQ(Run(OpeningScript("menu_text.txt"), MenuThenEnd), 0);
-    const std::string state = Read("menu_state.json");
-    const int bank = JsonNumber(state, "bankCityNumber");
-    const int sum = JsonNumber(state, "stolenSum");
+    const GameState& state = Game("menu_state.json");
+    const int bank = Menu("menu_state.json").bankCityNumber;
+    const int sum = Menu("menu_state.json").stolenSum;
     ASSERT_GE(bank, 1);
     ASSERT_LE(bank, 15);
     ASSERT_GE(sum, 10);
     ASSERT_LE(sum, 98);
-    const std::vector<std::string> cities = JsonTexts(state, "bankCities");
+    const std::vector<std::string> cities(state.bankCities.begin() + 1, state.bankCities.end());
     ASSERT_EQ(cities.size(), 15u);
     EXPECT_EQ(cities[0], "Bari");
     EXPECT_EQ(cities[14], "Catania");
-    EXPECT_GE(JsonNumber(state, "culpritIndex"), 1);
-    EXPECT_LE(JsonNumber(state, "culpritIndex"), 10);
+    EXPECT_GE(state.culpritIndex, 1);
+    EXPECT_LE(state.culpritIndex, 10);
     EXPECT_EQ(g_state.bankCities[static_cast<size_t>(bank)], cities[static_cast<size_t>(bank - 1)]);
 
     const std::string v(1, '\xBA');
@@ -458,10 +415,10 @@ TEST_F(Opening, TheInstructionsStateTheDrawnCase) {
 
 TEST_F(Opening, TheMenuOpensAgainOnItemOneWithTheSettingsAsLeft) {
     ASSERT_EQ(Run(OpeningScript("menu_again.txt"), MenuAfterMenu), 0);
-    const std::string state = Read("menu_again_state.json");
-    EXPECT_EQ(JsonNumber(state, "soundOff"), 1);
-    EXPECT_EQ(JsonNumber(state, "playMinutes"), 10);
-    EXPECT_EQ(JsonNumber(state, "menuItem"), 4);
+    const GameState& state = Game("menu_again_state.json");
+    EXPECT_EQ(state.soundOff, 1);
+    EXPECT_EQ(state.playMinutes, 10);
+    EXPECT_EQ(Menu("menu_again_state.json").menuItem, 4);
     // The case of the game in between was made.
     EXPECT_FALSE(g_state.suspects[1].firstName.empty());
 }
@@ -486,14 +443,14 @@ TEST_F(Opening, TheSuspectListShowsTheGeneratedSuspects) {
 
 TEST_F(Opening, FourOnTheTelephoneShowsTheListAndAGameKeepsTheSettings) {
     ASSERT_EQ(Run(std::string(BRUNOLT_GAME_SCRIPTS) + "/opening_after_game.replay", GameMain), 0);
-    const Suspects suspects = JsonSuspects(Read("opening_after_game_state.json"));
+    const Suspects& suspects = Game("opening_after_game_state.json").suspects;
     ASSERT_FALSE(suspects[10].firstName.empty());
     ExpectListShows(Lines("opening_after_game_list.txt"), suspects);
-    const std::string after = Read("opening_after_game_state2.json");
-    EXPECT_EQ(JsonNumber(after, "soundOff"), 1);
-    EXPECT_EQ(JsonNumber(after, "playMinutes"), 5);
-    EXPECT_EQ(JsonNumber(after, "timedOut"), 1);
-    EXPECT_EQ(JsonNumber(after, "menuItem"), 1);
+    const GameState& after = Game("opening_after_game_state2.json");
+    EXPECT_EQ(after.soundOff, 1);
+    EXPECT_EQ(after.playMinutes, 5);
+    EXPECT_EQ(after.timedOut, 1);
+    EXPECT_EQ(Menu("opening_after_game_state2.json").menuItem, 1);
 }
 
 TEST(SuspectListLooks, EveryShortenedTextFitsItsColumn) {

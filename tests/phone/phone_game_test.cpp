@@ -5,12 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cp437.h"
-#include "game_state.h"
+#include "game_observer.h"
 #include "replay_driver.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,16 @@ class PhoneGame : public testing::Test {
         options.script_path = std::string(BRUNOLT_GAME_SCRIPTS) + "/" + script;
         options.start_directory = out_;
         options.main_module = GameMain;
+        options.on_state = [this](const std::string& file, const GameObservation& state) {
+            states_[file] = state;
+        };
         return Replay_Run(options);
+    }
+
+    // What a `state FILE` line of the script read: the game's part, the telephone's part.
+    const GameState& Game(const std::string& file) const { return states_.at(file).game.value(); }
+    const TelephoneObservation& Phone(const std::string& file) const {
+        return states_.at(file).telephone.value();
     }
 
     std::string Read(const std::string& name) const {
@@ -66,6 +76,7 @@ class PhoneGame : public testing::Test {
     }
 
     std::string out_;
+    std::map<std::string, GameObservation> states_;
 };
 
 // `count` cells of a screen from a 1-based row and column.
@@ -77,53 +88,6 @@ bool RowHas(const std::vector<std::string>& rows, size_t row, const std::string&
     return row >= 1 && row <= rows.size() && rows[row - 1].find(text) != std::string::npos;
 }
 
-int JsonNumber(const std::string& json, const std::string& name) {
-    const size_t at = json.find("\"" + name + "\": ");
-    if (at == std::string::npos) return -1000;
-    return std::stoi(json.substr(at + name.size() + 4));
-}
-std::string JsonText(const std::string& json, const std::string& name) {
-    const size_t at = json.find("\"" + name + "\": \"");
-    if (at == std::string::npos) return "<none>";
-    const size_t open = at + name.size() + 4;
-    return Cp437_FromUtf8(json.substr(open + 1, json.find('"', open + 1) - open - 1));
-}
-std::vector<std::string> JsonTexts(const std::string& json, const std::string& name) {
-    std::vector<std::string> texts;
-    size_t at = json.find("\"" + name + "\": [");
-    if (at == std::string::npos) return texts;
-    const size_t end = json.find(']', at);
-    at = json.find('[', at) + 1;
-    for (;;) {
-        const size_t open = json.find('"', at);
-        if (open == std::string::npos || open > end) break;
-        const size_t close = json.find('"', open + 1);
-        texts.push_back(Cp437_FromUtf8(json.substr(open + 1, close - open - 1)));
-        at = close + 1;
-    }
-    return texts;
-}
-std::vector<int> JsonNumbers(const std::string& json, const std::string& name) {
-    std::vector<int> numbers;
-    size_t at = json.find("\"" + name + "\": [");
-    if (at == std::string::npos) return numbers;
-    std::istringstream in(json.substr(json.find('[', at) + 1));
-    for (std::string item; std::getline(in, item, ',');) {
-        numbers.push_back(std::stoi(item));
-        if (item.find(']') != std::string::npos) break;
-    }
-    return numbers;
-}
-// A field of person `index` (1-10) in the "witnesses" or "suspects" list.
-std::string Person(const std::string& json, const std::string& list, int index,
-                   const std::string& field) {
-    size_t at = json.find("\"" + list + "\": [");
-    for (int i = 0; i < index && at != std::string::npos; ++i) at = json.find('{', at + 1);
-    if (at == std::string::npos) return "<none>";
-    const std::string record = json.substr(at, json.find('}', at) - at);
-    return JsonText(record, field);
-}
-
 int Sum(const std::string& number) {
     int sum = 0;
     for (char c : number) sum += c - '0';
@@ -132,9 +96,9 @@ int Sum(const std::string& number) {
 std::string Shown(const std::string& n) {
     return n.substr(0, 2) + "-" + n.substr(2, 2) + "-" + n.substr(4, 2);
 }
-std::string NameText(const std::string& state, const std::string& list, int index) {
-    return Person(state, list, index, "firstName") + " " + Person(state, list, index, "surname") +
-           " di " + Person(state, list, index, "city");
+template <class Person>
+std::string NameText(const Person& person) {
+    return person.firstName + " " + person.surname + " di " + person.city;
 }
 
 size_t Count(const std::vector<std::string>& sounds, const std::string& what) {
@@ -145,32 +109,32 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     ASSERT_EQ(Run("phone_game.replay"), 0);
 
     // The start: the culprit's number drawn, its digit sum the target, no line used.
-    const std::string start = Read("phone_game_start.json");
-    const std::string culpritNumber = JsonText(start, "culpritNumber");
+    const TelephoneObservation& start = Phone("phone_game_start.json");
+    const std::string culpritNumber = start.culpritNumber;
     ASSERT_EQ(culpritNumber.size(), 6u);
-    const int target = JsonNumber(start, "targetSum");
+    const int target = start.targetSum;
     EXPECT_EQ(target, Sum(culpritNumber));
-    EXPECT_EQ(JsonNumber(start, "currentLine"), 1);
-    EXPECT_EQ(JsonText(start, "freeNumber"), culpritNumber);
+    EXPECT_EQ(start.currentLine, 1);
+    EXPECT_EQ(start.freeNumber, culpritNumber);
 
     // A nonexistent number.
     EXPECT_TRUE(RowHas(Screen("phone_game_nonexistent.txt"), 3, "  Numero inesistente!! "));
 
     // The first existing number is busy: its owner (witness 1) named in light cyan, the number
     // stored on line 1 and listed.
-    const std::string busy = Read("phone_game_busy.json");
-    const std::vector<std::string> lines = JsonTexts(busy, "lineNumbers");
+    const TelephoneObservation& busy = Phone("phone_game_busy.json");
+    const auto& lines = busy.lineNumbers;
     ASSERT_EQ(lines.size(), 10u);
     ASSERT_EQ(lines[0].size(), 6u);
     EXPECT_EQ(Sum(lines[0]), target);
     EXPECT_NE(lines[0], culpritNumber);
     EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(JsonNumbers(busy, "lineSums")[0], target);
-    EXPECT_EQ(JsonNumber(busy, "currentLine"), 2);
+    EXPECT_EQ(busy.lineSums[0], target);
+    EXPECT_EQ(busy.currentLine, 2);
     const std::vector<std::string> busyScreen = Screen("phone_game_busy.txt");
     EXPECT_TRUE(RowHas(busyScreen, 3, "    Numero occupato!!  "));
     EXPECT_EQ(Cells(busyScreen, 27, 3, 22), "Numero di telefono di:");
-    const std::string owner = NameText(busy, "witnesses", 1);
+    const std::string owner = NameText(Game("phone_game_busy.json").witnesses[1]);
     EXPECT_EQ(Cells(busyScreen, 27, 25, owner.size()), owner);
     EXPECT_EQ(Cells(Screen("phone_game_busy_listed.txt"), 13, 61, 11), "N\xF8 " + Shown(lines[0]));
 
@@ -178,33 +142,35 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     const std::vector<std::string> half = Screen("phone_game_half.txt");
     EXPECT_EQ(Cells(half, 3, 33, 1), "3");
     EXPECT_EQ(Cells(half, 7, 65, 1), "2");
-    const std::string after = Read("phone_game_after_list.json");
-    EXPECT_EQ(JsonNumber(after, "digitCount"), 0);
-    EXPECT_EQ(JsonText(after, "dialledNumber"), "");
-    EXPECT_EQ(JsonTexts(after, "lineNumbers"), lines);
-    EXPECT_EQ(JsonNumber(after, "currentLine"), 2);
-    EXPECT_GE(JsonNumber(after, "elapsed"), JsonNumber(busy, "elapsed"));
+    const TelephoneObservation& after = Phone("phone_game_after_list.json");
+    EXPECT_EQ(after.digitCount, 0);
+    EXPECT_EQ(after.dialledNumber, "");
+    EXPECT_EQ(after.lineNumbers, lines);
+    EXPECT_EQ(after.currentLine, 2);
+    EXPECT_GE(after.elapsed, busy.elapsed);
     const std::vector<std::string> afterScreen = Screen("phone_game_after_list.txt");
     EXPECT_EQ(Cells(afterScreen, 3, 33, 8), std::string(8, ' '));
     EXPECT_EQ(Cells(afterScreen, 13, 61, 11), "N\xF8 " + Shown(lines[0]));
     EXPECT_TRUE(RowHas(Screen("phone_game_list.txt"), 2, "Elenco sospetti:"));
 
     // A witness answers (line 2): the introduction and a true clue of kind 5, 16 days ago.
-    const std::string witness = Read("phone_game_witness.json");
-    EXPECT_EQ(JsonNumber(witness, "selectedLine"), 2);
-    EXPECT_EQ(JsonNumber(witness, "currentLine"), 3);
-    EXPECT_EQ(JsonNumbers(witness, "clueKind")[1], 5);
-    EXPECT_EQ(JsonNumbers(witness, "daysAgo")[1], 16);
-    const std::string second = JsonTexts(witness, "lineNumbers")[1];
+    const TelephoneObservation& witness = Phone("phone_game_witness.json");
+    EXPECT_EQ(witness.selectedLine, 2);
+    EXPECT_EQ(witness.currentLine, 3);
+    EXPECT_EQ(witness.clueKind[1], 5);
+    EXPECT_EQ(witness.daysAgo[1], 16);
+    const std::string second = witness.lineNumbers[1];
     EXPECT_EQ(Sum(second), target);
     const std::vector<std::string> talk = Screen("phone_game_witness.txt");
-    const std::string first = Person(witness, "witnesses", 2, "firstName");
-    const std::string surname = Person(witness, "witnesses", 2, "surname");
-    const std::string intro = "Buongiorno, sono " + first + " " + surname + " di " +
-                              Person(witness, "witnesses", 2, "city") + ".";
+    const GameState& game = Game("phone_game_witness.json");
+    const Witness& talker = game.witnesses[2];
+    const std::string first = talker.firstName;
+    const std::string surname = talker.surname;
+    const std::string intro =
+        "Buongiorno, sono " + first + " " + surname + " di " + talker.city + ".";
     EXPECT_EQ(Cells(talk, 15, 5, intro.size()), intro);
-    const std::string age = Person(witness, "witnesses", 2, "age");
-    const std::string profession = Person(witness, "witnesses", 2, "profession");
+    const std::string age = talker.age;
+    const std::string profession = talker.profession;
     std::string second_line = "Ho" + age + " anni";
     if (std::stoi(age) < 60) {
         second_line += (profession == "disoccupato" ? std::string(",sono ")
@@ -218,8 +184,8 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     }
     EXPECT_EQ(Cells(talk, 16, 5, second_line.size()), second_line);
     EXPECT_EQ(Cells(talk, 18, 5, 40), "Ho visto il colpevole 16 giorni fa, egli");
-    const int culprit = JsonNumber(witness, "culpritIndex");
-    const std::string hair = Person(witness, "suspects", culprit, "hair");
+    const int culprit = game.culpritIndex;
+    const std::string hair = game.suspects.at(static_cast<size_t>(culprit)).hair;
     if (hair == "calvo") {
         EXPECT_EQ(Cells(talk, 19, 5, 8), "\x8A calvo.");
     } else {
@@ -231,30 +197,31 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
 
     // The notice announces line 2; browsing down and up selects it again; calling it reaches
     // the same witness, who gives the same kind of clue, truthfully.
-    const std::string notice = Read("phone_game_notice.json");
-    EXPECT_EQ(JsonNumber(notice, "currentLine"), 4);
-    EXPECT_EQ(JsonText(notice, "notice"), Shown(second));
-    EXPECT_EQ(JsonText(notice, "freeNumber"), second);
-    EXPECT_EQ(JsonNumber(notice, "selectedLine"), 2);
+    const TelephoneObservation& notice = Phone("phone_game_notice.json");
+    EXPECT_EQ(notice.currentLine, 4);
+    EXPECT_EQ(notice.notice, Shown(second));
+    EXPECT_EQ(notice.freeNumber, second);
+    EXPECT_EQ(notice.selectedLine, 2);
     const std::vector<std::string> noticeScreen = Screen("phone_game_notice.txt");
     EXPECT_TRUE(RowHas(noticeScreen, 3, "C'e un numero libero !!"));
     EXPECT_EQ(Cells(noticeScreen, 12, 61, 14), "** " + Shown(second) + " **");
     EXPECT_EQ(Cells(noticeScreen, 14, 61, 11), "N\xF8 " + Shown(second));
-    const std::string name2 = NameText(notice, "witnesses", 2);
+    const std::string name2 = NameText(Game("phone_game_notice.json").witnesses[2]);
     EXPECT_EQ(Cells(noticeScreen, 27, 3, 22 + name2.size()), "Numero di telefono di:" + name2);
-    const std::string again = Read("phone_game_again.json");
-    EXPECT_EQ(JsonNumber(again, "commsCount"), 1);
-    EXPECT_EQ(JsonNumbers(again, "clueKind")[1], 5);
+    const TelephoneObservation& again = Phone("phone_game_again.json");
+    EXPECT_EQ(again.commsCount, 1);
+    EXPECT_EQ(again.clueKind[1], 5);
     const std::vector<std::string> againScreen = Screen("phone_game_again.txt");
     EXPECT_EQ(Cells(againScreen, 18, 5, 40), Cells(talk, 18, 5, 40));
     EXPECT_EQ(Cells(againScreen, 21, 5, 23), Cells(talk, 21, 5, 23));
 
     // The culprit's number: the confession; the game is won with two conversations.
-    const std::string won = Read("phone_game_won.json");
-    EXPECT_EQ(JsonNumber(won, "timedOut"), 0);
-    EXPECT_EQ(JsonNumber(won, "commsCount"), 2);
+    const GameState& won = Game("phone_game_won.json");
+    EXPECT_EQ(won.timedOut, 0);
+    EXPECT_EQ(Phone("phone_game_won.json").commsCount, 2);
     const std::vector<std::string> confession = Screen("phone_game_confession.txt");
-    const std::string salve = "Salve, sono " + NameText(won, "suspects", culprit);
+    const std::string salve =
+        "Salve, sono " + NameText(won.suspects.at(static_cast<size_t>(culprit)));
     EXPECT_EQ(Cells(confession, 15, 5, salve.size()), salve);
     EXPECT_EQ(Cells(confession, 16, 5, 40), "Mi avete scoperto.....sono rovinato!!!..");
     EXPECT_EQ(Cells(confession, 3, 50, 22), std::string(22, '-'));
@@ -264,9 +231,9 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
               "?!!? ---");
 
     // Half the name typed in the high-score entry, read while it waits for the next key.
-    const std::string name = Read("phone_game_name.json");
-    EXPECT_EQ(JsonText(name, "typedName"), "PHO");
-    EXPECT_EQ(JsonNumber(name, "typedCount"), 3);
+    const ScoresObservation& name = states_.at("phone_game_name.json").scores.value();
+    EXPECT_EQ(name.typedName, "PHO");
+    EXPECT_EQ(name.typedCount, 3);
 
     // The sound log of the whole game.
     const std::vector<std::string> sounds = Sounds("phone_game_sounds.txt");
@@ -312,11 +279,12 @@ TEST_F(PhoneGame, TimeRunsOutAfterFiveMinutes) {
     const std::vector<std::string> screen = Screen("phone_timeout.txt");
     EXPECT_EQ(Cells(screen, 27, 3, 16), "Tempo scaduto!!!");
     EXPECT_EQ(Cells(screen, 26, 73, 3), " 0 ");
-    const std::string state = Read("phone_timeout_state.json");
-    EXPECT_EQ(JsonNumber(state, "timedOut"), 1);
-    EXPECT_EQ(JsonNumber(state, "playMinutes"), 5);
-    EXPECT_EQ(JsonNumber(state, "menuItem"), 1);  // back at the menu, no high-score table
-    EXPECT_EQ(JsonText(state, "resultTime").substr(0, 1), "5");
+    const GameState& state = Game("phone_timeout_state.json");
+    EXPECT_EQ(state.timedOut, 1);
+    EXPECT_EQ(state.playMinutes, 5);
+    // Back at the menu, no high-score table.
+    EXPECT_EQ(states_.at("phone_timeout_state.json").menu.value().menuItem, 1);
+    EXPECT_EQ(state.resultTime.substr(0, 1), "5");
     // The time-out music and 67 tones falling from 10000 Hz to 100 Hz.
     const std::vector<std::string> sounds = Sounds("phone_timeout_sounds.txt");
     auto music = std::find(sounds.begin(), sounds.end(), "file scaduto.ogg");
@@ -358,10 +326,10 @@ TEST_F(PhoneGame, DigitsAreChosenAndDialledWithPulses) {
     EXPECT_EQ(Cells(screen, 16, 7, 1), "\xC3");
     // The marker rests above the 0 after its ten pulses.
     EXPECT_EQ(Cells(screen, 7, 50, 1), "\xDB");
-    const std::string state = Read("phone_digits.json");
-    EXPECT_EQ(JsonNumber(state, "digitCount"), 2);
-    EXPECT_EQ(JsonText(state, "dialledNumber"), "50");
-    EXPECT_EQ(JsonNumber(state, "digitValue"), 0);
+    const TelephoneObservation& state = Phone("phone_digits.json");
+    EXPECT_EQ(state.digitCount, 2);
+    EXPECT_EQ(state.dialledNumber, "50");
+    EXPECT_EQ(state.digitValue, 0);
 
     const std::vector<std::string> sounds = Sounds("phone_digits_sounds.txt");
     EXPECT_EQ(Count(sounds, "tune L30O0a"), 1u);       // the refused Enter

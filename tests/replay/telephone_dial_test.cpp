@@ -1,14 +1,21 @@
 // The keys the replay driver types for `dial`.
-#include <gtest/gtest.h>
-
 #include "telephone_dial.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
-const char* kState =
-    "{\"culpritIndex\": 3, \"culpritNumber\": \"726031\", \"targetSum\": 19, \"lineNumbers\": "
-    "[\"111196\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"], \"lineSums\": [19, 0, "
-    "0, 0, 0, 0, 0, 0, 0, 0], \"notice\": \"\", \"digitValue\": 0, \"digitCount\": 0}";
+// The telephone screen with line 1 used and no attempt going on.
+GameObservation Telephone() {
+    GameObservation state;
+    state.game.emplace().culpritIndex = 3;
+    TelephoneObservation& t = state.telephone.emplace();
+    t.culpritNumber = "726031";
+    t.targetSum = 19;
+    t.lineNumbers[0] = "111196";
+    t.lineSums[0] = 19;
+    return state;
+}
 
 int Sum(const std::string& n) {
     int s = 0;
@@ -16,40 +23,34 @@ int Sum(const std::string& n) {
     return s;
 }
 
-TEST(PhoneDial, ReadsTheState) {
-    DialState state;
-    ASSERT_TRUE(Dial_ReadState(kState, state));
-    EXPECT_EQ(state.culpritNumber, "726031");
-    EXPECT_EQ(state.targetSum, 19);
-    EXPECT_EQ(state.lineNumbers[0], "111196");
-    EXPECT_EQ(state.lineNumbers[9], "");
-    EXPECT_FALSE(state.callInProgress);
-    EXPECT_TRUE(Dial_Ready(state));
-    EXPECT_FALSE(Dial_ReadState("{\"culpritIndex\": 3}", state));
+TEST(TelephoneDial, ReadyOnceTheCulpritsNumberIsDrawn) {
+    const GameObservation state = Telephone();
+    EXPECT_TRUE(Dial_Ready(*state.telephone));
+    GameObservation elsewhere = state;
+    elsewhere.telephone.reset();
+    std::vector<std::string> keys;
+    std::string number;
+    EXPECT_EQ(Dial_KeysFromState(elsewhere, "culprit", keys, number),
+              "dial works only on the telephone screen");
 
     // Before the screen's first pass the culprit's number is not drawn: not ready yet.
-    std::string drawing = kState;
-    drawing.replace(drawing.find("\"726031\""), 8, "\"\"");
-    ASSERT_TRUE(Dial_ReadState(drawing, state));
-    EXPECT_FALSE(Dial_Ready(state));
+    TelephoneObservation drawing = *state.telephone;
+    drawing.culpritNumber.clear();
+    EXPECT_FALSE(Dial_Ready(drawing));
 }
 
-TEST(PhoneDial, WaitsWhileACallGoesOn) {
+TEST(TelephoneDial, WaitsWhileACallGoesOn) {
     // A call through a notice has no digits, so the count alone does not tell.
-    std::string talking = kState;
-    talking.insert(talking.size() - 1, ", \"callInProgress\": true");
-    DialState state;
-    ASSERT_TRUE(Dial_ReadState(talking, state));
-    EXPECT_TRUE(state.callInProgress);
-    EXPECT_FALSE(Dial_Ready(state));
+    GameObservation talking = Telephone();
+    talking.telephone->callInProgress = true;
+    EXPECT_FALSE(Dial_Ready(*talking.telephone));
     std::vector<std::string> keys;
     std::string number;
     EXPECT_NE(Dial_KeysFromState(talking, "culprit", keys, number), "");
 }
 
-TEST(PhoneDial, ChoosesNumbers) {
-    DialState state;
-    ASSERT_TRUE(Dial_ReadState(kState, state));
+TEST(TelephoneDial, ChoosesNumbers) {
+    const TelephoneObservation state = *Telephone().telephone;
     std::string number;
     EXPECT_EQ(Dial_ChooseNumber(state, "culprit", number), "");
     EXPECT_EQ(number, "726031");
@@ -65,17 +66,17 @@ TEST(PhoneDial, ChoosesNumbers) {
     EXPECT_NE(Dial_ChooseNumber(state, "012345", number), "");
 }
 
-TEST(PhoneDial, KeysForEachDigit) {
+TEST(TelephoneDial, KeysForEachDigit) {
     const std::vector<std::string> keys = Dial_Keys("201", 1);
     const std::vector<std::string> expected = {"left",  "right", "right", "enter",
                                                "enter", "right", "enter"};
     EXPECT_EQ(keys, expected);
     std::vector<std::string> all;
     std::string number;
-    EXPECT_EQ(Dial_KeysFromState(kState, "culprit", all, number), "");
+    EXPECT_EQ(Dial_KeysFromState(Telephone(), "culprit", all, number), "");
     EXPECT_EQ(all.size(), 19u + 6u);
-    std::string busy = kState;
-    busy.replace(busy.find("\"digitCount\": 0"), 15, "\"digitCount\": 2");
+    GameObservation busy = Telephone();
+    busy.telephone->digitCount = 2;
     EXPECT_NE(Dial_KeysFromState(busy, "culprit", all, number), "");
 }
 
