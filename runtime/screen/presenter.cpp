@@ -576,8 +576,9 @@ void CollectRects(Presenter& p, const Target& t) {
 
 void GrantModeChange() {
     SharedWords& words = Rt_Words();
-    int32_t requested = 1;
-    if (words.modeHandshake.compare_exchange_strong(requested, 2, std::memory_order_acq_rel)) {
+    Handshake requested = Handshake::Asked;
+    if (words.modeHandshake.compare_exchange_strong(requested, Handshake::Ready,
+                                                    std::memory_order_acq_rel)) {
         plat::Clock* clock = plat::Plat().clock;
         if (clock != nullptr) clock->delay_ms(0);
     }
@@ -633,11 +634,11 @@ void Scr_Present() {
     Presenter& p = g_presenter;
     SharedWords& words = Rt_Words();
     ++p.frame;
-    if (words.modeHandshake.load(std::memory_order_acquire) == 1) {
+    if (words.modeHandshake.load(std::memory_order_acquire) == Handshake::Asked) {
         GrantModeChange();
         return;
     }
-    if (words.modeHandshake.load(std::memory_order_acquire) != 0) return;
+    if (words.modeHandshake.load(std::memory_order_acquire) != Handshake::Idle) return;
     ImagePage* page = Scr_State().visualPage.load(std::memory_order_acquire);
     plat::Window* window = plat::Plat().window;
     if (page == nullptr || window == nullptr) return;
@@ -765,7 +766,9 @@ void Scr_Present() {
     ++p.updates;
     p.complete = true;
 
-    if (words.modeHandshake.load(std::memory_order_acquire) == 1) GrantModeChange();
+    if (words.modeHandshake.load(std::memory_order_acquire) == Handshake::Asked) {
+        GrantModeChange();
+    }
     int32_t once_more = -1;
     words.displayEnable.compare_exchange_strong(once_more, 0, std::memory_order_acq_rel);
 }

@@ -30,11 +30,11 @@ void Yield() {
 bool BeginPageReplacement() {
     SharedWords& words = Rt_Words();
     if (words.loopRunning.load(std::memory_order_acquire) == 0) return false;
-    words.modeHandshake.store(1, std::memory_order_release);
-    while (words.modeHandshake.load(std::memory_order_acquire) != 2) {
+    words.modeHandshake.store(Handshake::Asked, std::memory_order_release);
+    while (words.modeHandshake.load(std::memory_order_acquire) != Handshake::Ready) {
         if (words.stop.load(std::memory_order_acquire) != 0 ||
             words.loopRunning.load(std::memory_order_acquire) == 0) {
-            words.modeHandshake.store(0, std::memory_order_release);
+            words.modeHandshake.store(Handshake::Idle, std::memory_order_release);
             if (Rt_IsProgramThread() && words.stop.load(std::memory_order_acquire) != 0) {
                 Rt_ParkProgramThread();
             }
@@ -46,7 +46,7 @@ bool BeginPageReplacement() {
 }
 
 void EndPageReplacement(bool engaged) {
-    if (engaged) Rt_Words().modeHandshake.store(0, std::memory_order_release);
+    if (engaged) Rt_Words().modeHandshake.store(Handshake::Idle, std::memory_order_release);
 }
 
 void PublishVisual(ScreenState& state) {

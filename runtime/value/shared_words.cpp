@@ -18,7 +18,7 @@ void Rt_ResetWords() {
     words.finishedThreads = 0;
     words.exitIntercept = 0;
     words.exitRequest = 0;
-    words.modeHandshake = 0;
+    words.modeHandshake = Handshake::Idle;
     words.displayEnable = 1;
     words.exitCode = 0;
     words.loopHold = 0;

@@ -6,6 +6,10 @@
 
 #include "clock.h"
 
+// The word of a handshake between two threads: one side asks, the other answers that it is
+// ready (it granted the request or holds still), and the asking side puts it back to idle.
+enum class Handshake : int32_t { Idle = 0, Asked = 1, Ready = 2 };
+
 struct SharedWords {
     // Set by anyone who needs the program thread to run Err_CheckPoint after its statement.
     std::atomic<int32_t> checkRequest{0};
@@ -19,8 +23,8 @@ struct SharedWords {
     std::atomic<int32_t> exitIntercept{0};
     // Bit 1 window close, bit 2 stop key; only meaningful while exitIntercept is set.
     std::atomic<int32_t> exitRequest{0};
-    // Mode change: 0 idle, 1 requested by Scr_SetMode, 2 granted by the presenter.
-    std::atomic<int32_t> modeHandshake{0};
+    // Mode change: asked by Scr_SetMode, ready when the presenter granted it.
+    std::atomic<Handshake> modeHandshake{Handshake::Idle};
     // 1 present every frame, -1 present once more and then 0, 0 off.
     std::atomic<int32_t> displayEnable{1};
     // The process's exit code at shutdown.

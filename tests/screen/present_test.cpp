@@ -394,7 +394,7 @@ TEST_F(PresentTest, PresenterThreadBesideTheProgramThread) {
     presenter.join();
     Rt_Words().loopRunning = 0;
     EXPECT_GE(memory.updates.load(), 2);
-    EXPECT_EQ(Rt_Words().modeHandshake.load(), 0);
+    EXPECT_EQ(Rt_Words().modeHandshake.load(), Handshake::Idle);
     EXPECT_EQ(Err_Pending(), 0u);
     const ImagePage& page = Active();
     ASSERT_EQ(Scr_PresentGeometry().surfaceWidth, 320);
