@@ -150,8 +150,8 @@ void TimerThreadEntry(plat::ClockSeat seat) {
     for (;;) {
         const uint32_t seen = words.timerWake.generation();
         if (words.stop.load(std::memory_order_acquire) != 0) break;
-        if (words.timerHold.load(std::memory_order_acquire) == 1) {
-            words.timerHold.store(2, std::memory_order_release);
+        if (words.timerHold.load(std::memory_order_acquire) == Handshake::Asked) {
+            words.timerHold.store(Handshake::Ready, std::memory_order_release);
         }
         Clock().wait(words.timerWake, seen, plat::kWaitForever);
     }
@@ -214,7 +214,7 @@ bool ReadEvents() {
 // The shutdown's first step: the loop holds (when the program ended) and the threads are
 // told to stop.
 void BeginShutdown(bool through_program_end) {
-    if (through_program_end) Rt_Words().loopHold.store(2, std::memory_order_release);
+    if (through_program_end) Rt_Words().loopHold.store(Handshake::Ready, std::memory_order_release);
     Rt_RequestStop();
 }
 
@@ -258,12 +258,12 @@ struct LoopState {
 // gives the frame back instead of waiting, and the frame rate stands for the sleep.
 PassOutcome LoopPass(LoopState& loop, bool sleep) {
     SharedWords& words = Rt_Words();
-    if (loop.held || words.loopHold.load(std::memory_order_acquire) == 1) {
-        if (!loop.held) words.loopHold.store(2, std::memory_order_release);
+    if (loop.held || words.loopHold.load(std::memory_order_acquire) == Handshake::Asked) {
+        if (!loop.held) words.loopHold.store(Handshake::Ready, std::memory_order_release);
         loop.held = true;
         if (sleep) {
-            while (words.loopHold.load(std::memory_order_acquire) != 0) SleepMs(1);
-        } else if (words.loopHold.load(std::memory_order_acquire) != 0) {
+            while (words.loopHold.load(std::memory_order_acquire) != Handshake::Idle) SleepMs(1);
+        } else if (words.loopHold.load(std::memory_order_acquire) != Handshake::Idle) {
             return PassOutcome::Continue;
         }
         loop.held = false;

@@ -21,8 +21,8 @@ void Rt_ResetWords() {
     words.modeHandshake = Handshake::Idle;
     words.displayEnable = 1;
     words.exitCode = 0;
-    words.loopHold = 0;
-    words.timerHold = 0;
+    words.loopHold = Handshake::Idle;
+    words.timerHold = Handshake::Idle;
     words.loopRunning = 0;
     words.fullScreenRequests = 0;
     words.waitMask = 0;

@@ -29,9 +29,9 @@ struct SharedWords {
     std::atomic<int32_t> displayEnable{1};
     // The process's exit code at shutdown.
     std::atomic<int32_t> exitCode{0};
-    // Hold request to the display loop (1 asked, 2 holding) and to the timer-event thread.
-    std::atomic<int32_t> loopHold{0};
-    std::atomic<int32_t> timerHold{0};
+    // Hold request to the display loop and to the timer-event thread: ready while it holds.
+    std::atomic<Handshake> loopHold{Handshake::Idle};
+    std::atomic<Handshake> timerHold{Handshake::Idle};
     // Set once the display and event loop runs; Scr_SetMode then uses the handshake.
     std::atomic<int32_t> loopRunning{0};
     // Alt+Enter presses not yet taken by the presenter (each toggles full screen once).
