@@ -37,8 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         RtString field = "unchanged";
         File_InputField(1, field);
         if (Err_IsPending()) {
-            if (Err_Pending() != 62) Fail("a field fails other than at the end", Err_Pending());
-            if (!field.empty()) Fail("the field at the end is not empty", 62);
+            constexpr auto kAtTheEnd = static_cast<uint32_t>(ErrorNumber::InputPastEndOfFile);
+            if (Err_Pending() != kAtTheEnd) {
+                Fail("a field fails other than at the end", Err_Pending());
+            }
+            if (!field.empty()) Fail("the field at the end is not empty", kAtTheEnd);
             break;
         }
         bytes += field.size();

@@ -80,12 +80,12 @@ RtString NameList_Read() {
     if (Err_IsPending()) return RtString();
     size_t at = g_name_list_cursor;
     if (at >= kNameList.size() || kNameList[at] != '"') {
-        Err_Raise(4);
+        Err_Raise(ErrorNumber::OutOfData);
         return RtString();
     }
     const size_t close = kNameList.find('"', at + 1);
     if (close == std::string_view::npos) {
-        Err_Raise(4);
+        Err_Raise(ErrorNumber::OutOfData);
         return RtString();
     }
     RtString item(kNameList.substr(at + 1, close - at - 1));

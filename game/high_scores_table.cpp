@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int32_t kOverflow = 6;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kEnter = 13;
 constexpr int kSortPasses = 5;
@@ -27,7 +26,7 @@ constexpr size_t kStoredTimeDigits = 4;
 bool ToInt16(double value, int16_t& result) {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= -32768.0 && rounded <= 32767.0)) {
-        Err_Raise(kOverflow);
+        Err_Raise(ErrorNumber::Overflow);
         return false;
     }
     result = static_cast<int16_t>(rounded);

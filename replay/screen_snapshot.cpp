@@ -89,7 +89,9 @@ bool Snapshot_Take(ScreenSnapshot& snapshot, SnapshotParts parts) {
     std::vector<uint8_t> pixels = std::move(snapshot.pixels);
     std::vector<uint32_t> window_pixels = std::move(snapshot.window_pixels);
     snapshot = ScreenSnapshot{};
-    if (Rt_Words().modeHandshake.load(std::memory_order_acquire) != 0) return false;
+    if (Rt_Words().modeHandshake.load(std::memory_order_acquire) != Handshake::Idle) {
+        return false;
+    }
     const ImagePage* page = Scr_VisualPage();
     if (page == nullptr || page->store == nullptr) return false;
     snapshot.text = page->text != 0;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kIllegalFunctionCall = 5;
-
 // Mapped coordinates are held within this, so arithmetic on them never overflows while a point
 // far off the image still lies far off it.
 constexpr double kFarAway = 1099511627776.0;  // 2^40
@@ -248,7 +246,7 @@ uint32_t BitsMask(int bits) {
 ImagePage* GraphicsPage() {
     ImagePage* page = Scr_ActivePage();
     if (page == nullptr || page->text != 0 || page->store == nullptr) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return nullptr;
     }
     return page;
@@ -277,7 +275,7 @@ void Scr_Line(float x1, float y1, float x2, float y2, uint32_t colour, int32_t s
     ImagePage* page = GraphicsPage();
     if (page == nullptr) return;
     if (shape < kShapeLine || shape > kShapeFilledBox) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     float first_x = page->lastPointX;
@@ -342,7 +340,7 @@ void Scr_PutBlock(float x, float y, const uint8_t* block, size_t block_bytes, in
     ImagePage* page = GraphicsPage();
     if (page == nullptr) return;
     if (action < kPutExclusiveOrPlain || action > kPutExclusiveOr) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     float fx = x;
@@ -356,26 +354,26 @@ void Scr_PutBlock(float x, float y, const uint8_t* block, size_t block_bytes, in
     const PixelPoint at = Scr_MapPoint(*page, fx, fy);
 
     if (block == nullptr || block_bytes < kBlockHeaderBytes) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     const int bits = page->bitsPerPixel;
     const uint16_t width_field = ReadWord(block);
     const int64_t height = ReadWord(block + 2);
     if ((bits == 2 && width_field % 2 != 0) || (bits == 8 && width_field % 8 != 0)) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     const int64_t width = bits == 2 ? width_field / 2 : bits == 8 ? width_field / 8 : width_field;
     const bool clip = (given & kBlockClip) != 0;
     if (!clip &&
         (at.x < 0 || at.y < 0 || at.x + width > page->width || at.y + height > page->height)) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     const size_t row_bytes = RowBytes(bits, width);
     if (block_bytes - kBlockHeaderBytes < static_cast<size_t>(height) * row_bytes) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
 
@@ -429,7 +427,7 @@ void Scr_GetBlock(float x1, float y1, float x2, float y2, uint8_t* block, size_t
     const int64_t left = std::min(a.x, b.x), right = std::max(a.x, b.x);
     const int64_t top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
     if (!OnImage(*page, left, top) || !OnImage(*page, right, bottom)) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     const int bits = page->bitsPerPixel;
@@ -439,7 +437,7 @@ void Scr_GetBlock(float x1, float y1, float x2, float y2, uint8_t* block, size_t
     const size_t row_bytes = RowBytes(bits, width);
     const size_t needed = kBlockHeaderBytes + static_cast<size_t>(height) * row_bytes;
     if (width_field > 0xFFFF || block == nullptr || block_bytes < needed) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     std::memset(block, 0, needed);
@@ -462,7 +460,7 @@ std::vector<uint8_t> Scr_CaptureBlock(float x1, float y1, float x2, float y2) {
     if (Err_IsPending()) return {};
     const ImagePage* page = Scr_ActivePage();
     if (page == nullptr || page->text != 0) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return {};
     }
     const PixelPoint a = Scr_MapPoint(*page, x1, y1);
@@ -470,7 +468,7 @@ std::vector<uint8_t> Scr_CaptureBlock(float x1, float y1, float x2, float y2) {
     const int64_t width = std::llabs(b.x - a.x) + 1;
     const int64_t height = std::llabs(b.y - a.y) + 1;
     if (width > page->width || height > page->height) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return {};
     }
     std::vector<uint8_t> block(

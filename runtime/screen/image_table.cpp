@@ -44,7 +44,7 @@ int32_t TakeHandle() {
         try {
             state.blocks.push_back(std::make_unique<ImagePage[]>(kImageBlockRecords));
         } catch (const std::bad_alloc&) {
-            Err_Raise(502);
+            Err_Raise(ErrorNumber::ImageTableGrowth);
             return 0;
         }
     }
@@ -162,7 +162,7 @@ void Scr_ReleaseImage(int32_t handle) {
     try {
         Scr_State().freeHandles.push_back(handle);
     } catch (const std::bad_alloc&) {
-        Err_Raise(503);
+        Err_Raise(ErrorNumber::FreeHandleStackGrowth);
     }
 }
 
@@ -180,12 +180,12 @@ void Scr_FreeImage(int32_t handle) {
     ScreenState& state = Scr_State();
     ImagePage* page = Scr_Image(handle);
     if (page == nullptr || handle < 2) {
-        Err_Raise(258);
+        Err_Raise(ErrorNumber::InvalidHandle);
         return;
     }
     if ((page->ownership & kScreenPage) != 0 || handle == state.displayHandle ||
         handle == state.activeHandle || handle == state.visualHandle) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     Scr_ReleaseImage(handle);
@@ -243,12 +243,12 @@ void Scr_SetFont(int32_t font, int32_t handle) {
     if (Err_IsPending()) return;
     ImagePage* page = Scr_Image(handle);
     if (page == nullptr) {
-        Err_Raise(258);
+        Err_Raise(ErrorNumber::InvalidHandle);
         return;
     }
     FontMetrics metrics;
     if (!Scr_FontMetrics(font, metrics) || (metrics.doubleWidth && page->text == 0)) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     page->font = font;

@@ -764,7 +764,7 @@ void Kbd_DrainRing() {
 RtString Kbd_ReadChars(int32_t count) {
     if (Err_IsPending()) return {};
     if (count < 0) {
-        Err_Raise(52);
+        Err_Raise(ErrorNumber::BadFileNameOrNumber);
         return {};
     }
     RtString result;

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t kOverflow = 6;
-constexpr int32_t kFileNotFound = 53;
-constexpr int32_t kBadFileMode = 54;
-
 // Runtime word: the current segment's base in LowMemory. Read and written only by the program
 // thread; the default data area until a segment is chosen.
 uint32_t g_segmentBase = kLowMemDataSegment;
@@ -56,7 +52,7 @@ void Rt_SetSegment(int64_t segment, int32_t given) {
         return;
     }
     if (segment < -65536 || segment > 65535) {
-        Err_Raise(kOverflow);
+        Err_Raise(ErrorNumber::Overflow);
         return;
     }
     g_segmentBase = static_cast<uint32_t>(segment & 0xFFFF) * 16;
@@ -70,12 +66,12 @@ void Rt_LoadMemoryImage(const RtString& file_name, int64_t offset, int32_t given
                         uint32_t capacity_bytes) {
     if (Err_IsPending()) return;
     if ((given & 1) != 0 && (offset < -65536 || offset > 65535)) {
-        Err_Raise(kOverflow);
+        Err_Raise(ErrorNumber::Overflow);
         return;
     }
     // A name with a NUL inside names no file the program could have meant.
     if (file_name.empty() || file_name.find('\0') != RtString::npos) {
-        Err_Raise(kFileNotFound);
+        Err_Raise(ErrorNumber::FileNotFound);
         return;
     }
     const ReadOnlyFile file(file_name.c_str());
@@ -84,12 +80,12 @@ void Rt_LoadMemoryImage(const RtString& file_name, int64_t offset, int32_t given
         file.IsOpen() && File_SystemCalls().FileStat(file.Descriptor(), &info) == 0;
     // A directory opens here but is no file to read, as on the systems the files come from.
     if (!file.IsOpen() || (have_info && S_ISDIR(info.st_mode))) {
-        Err_Raise(kFileNotFound);
+        Err_Raise(ErrorNumber::FileNotFound);
         return;
     }
     uint8_t header[kMemoryImageHeaderBytes] = {};
     if (file.ReadFully(header, sizeof header) < sizeof header || header[0] != kMemoryImageMarker) {
-        Err_Raise(kBadFileMode);
+        Err_Raise(ErrorNumber::BadFileMode);
         return;
     }
     const uint32_t file_segment = header[1] | (header[2] << 8);
@@ -106,12 +102,12 @@ void Rt_LoadMemoryImage(const RtString& file_name, int64_t offset, int32_t given
                          : uint64_t{file_segment} * 16 + file_offset;
     // Never past the buffer the caller named, nor past the emulated memory itself.
     if (length > capacity_bytes || destination + length > kLowMemorySize) {
-        Err_Raise(kBadFileMode);
+        Err_Raise(ErrorNumber::BadFileMode);
         return;
     }
     std::vector<uint8_t> body(static_cast<size_t>(length));
     if (file.ReadFully(body.data(), body.size()) < body.size()) {
-        Err_Raise(kBadFileMode);
+        Err_Raise(ErrorNumber::BadFileMode);
         return;
     }
     // Whole or not at all; the stores are atomic because the text pages and the pixels of mode

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "full_screen.h"
 #include "platform.h"
 #include "screen.h"
 #include "screen_state.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr uint32_t kRedMask = 0xFF0000;
 constexpr uint32_t kGreenMask = 0xFF00;
 constexpr uint32_t kBlueMask = 0xFF;
-// Full-screen states: 0 the window, 1 and 2 the closest listed size and the closest listed 4:3
-// size, 3 the desktop's own size (when the player asked for it instead of the listed sizes).
-constexpr int kWindowed = 0;
-constexpr int kDesktopFullScreen = 3;
 // More separate changed bands than this are shown as one rectangle around them all: each
 // rectangle is a request to the display.
 constexpr size_t kMostRects = 16;
@@ -33,7 +30,7 @@ struct Span {
 // request for a complete frame, which any thread may raise.
 struct Presenter {
     uint32_t frame = 0;
-    int fullScreenState = kWindowed;
+    FullScreenState fullScreenState = FullScreenState::Window;
     std::vector<plat::ScreenSize> sizes;
     bool anySize = false;
     bool sizesKnown = false;
@@ -579,8 +576,9 @@ void CollectRects(Presenter& p, const Target& t) {
 
 void GrantModeChange() {
     SharedWords& words = Rt_Words();
-    int32_t requested = 1;
-    if (words.modeHandshake.compare_exchange_strong(requested, 2, std::memory_order_acq_rel)) {
+    Handshake requested = Handshake::Asked;
+    if (words.modeHandshake.compare_exchange_strong(requested, Handshake::Ready,
+                                                    std::memory_order_acq_rel)) {
         plat::Clock* clock = plat::Plat().clock;
         if (clock != nullptr) clock->delay_ms(0);
     }
@@ -636,11 +634,11 @@ void Scr_Present() {
     Presenter& p = g_presenter;
     SharedWords& words = Rt_Words();
     ++p.frame;
-    if (words.modeHandshake.load(std::memory_order_acquire) == 1) {
+    if (words.modeHandshake.load(std::memory_order_acquire) == Handshake::Asked) {
         GrantModeChange();
         return;
     }
-    if (words.modeHandshake.load(std::memory_order_acquire) != 0) return;
+    if (words.modeHandshake.load(std::memory_order_acquire) != Handshake::Idle) return;
     ImagePage* page = Scr_State().visualPage.load(std::memory_order_acquire);
     plat::Window* window = plat::Plat().window;
     if (page == nullptr || window == nullptr) return;
@@ -688,52 +686,43 @@ void Scr_Present() {
             : 0;
 
     // One full-screen request per frame.
-    const int previous_state = p.fullScreenState;
-    if (starting && desktop_scale > 0) p.fullScreenState = kDesktopFullScreen;
+    const FullScreenState previous_state = p.fullScreenState;
     int32_t requests = words.fullScreenRequests.load(std::memory_order_acquire);
     while (requests > 0 && !words.fullScreenRequests.compare_exchange_weak(
                                requests, requests - 1, std::memory_order_acq_rel)) {
     }
-    if (requests > 0 && desktop_wanted) {
-        p.fullScreenState =
-            p.fullScreenState == kWindowed && desktop_scale > 0 ? kDesktopFullScreen : kWindowed;
-    } else if (requests > 0) {
-        const bool distinct43 =
-            has_closest43 && (!has_closest || closest43.width != closest.width ||
-                              closest43.height != closest.height);
-        if (p.fullScreenState == 0) {
-            if (has_closest) p.fullScreenState = 1;
-        } else if (p.fullScreenState == 1) {
-            p.fullScreenState = distinct43 ? 2 : 0;
-        } else {
-            p.fullScreenState = 0;
-        }
-    }
-    // A page whose size no listed size can hold goes back to the window.
-    if (p.fullScreenState == 2 && !has_closest43) p.fullScreenState = has_closest ? 1 : 0;
-    if (p.fullScreenState == 1 && !has_closest) p.fullScreenState = 0;
-    if (p.fullScreenState == kDesktopFullScreen && desktop_scale == 0) p.fullScreenState = 0;
+    FullScreenFrame frame;
+    frame.starting = starting;
+    frame.requested = requests > 0;
+    frame.desktopWanted = desktop_wanted;
+    frame.desktopFits = desktop_scale > 0;
+    frame.hasClosest = has_closest;
+    frame.hasClosest43 = has_closest43;
+    frame.distinct43 = has_closest43 && (!has_closest || closest43.width != closest.width ||
+                                         closest43.height != closest.height);
+    p.fullScreenState = Scr_NextFullScreenState(p.fullScreenState, frame);
     if (p.fullScreenState != previous_state) {
-        if (previous_state == 0) ShowMouse(false);
-        if (p.fullScreenState == 0) ShowMouse(true);
+        if (previous_state == FullScreenState::Window) ShowMouse(false);
+        if (p.fullScreenState == FullScreenState::Window) ShowMouse(true);
     }
 
     // Geometry.
     int surface_width = page_width * window_scale, surface_height = page_height * window_scale;
     p.scale = window_scale;
-    if (p.fullScreenState == kDesktopFullScreen) {
+    if (p.fullScreenState == FullScreenState::DesktopSize) {
         surface_width = p.desktop.width;
         surface_height = p.desktop.height;
         p.scale = desktop_scale;
-    } else if (p.fullScreenState != 0) {
-        const plat::ScreenSize& chosen = p.fullScreenState == 1 ? closest : closest43;
+    } else if (p.fullScreenState != FullScreenState::Window) {
+        const plat::ScreenSize& chosen =
+            p.fullScreenState == FullScreenState::ClosestSize ? closest : closest43;
         surface_width = chosen.width;
         surface_height = chosen.height;
         p.scale = small ? 2 : 1;
     }
     p.offsetX = (surface_width - page_width * p.scale) / 2;
     p.offsetY = (surface_height - page_height * p.scale) / 2;
-    const bool full = p.fullScreenState != 0;
+    const bool full = p.fullScreenState != FullScreenState::Window;
     if (p.surface == nullptr || surface_width != p.surfaceWidth ||
         surface_height != p.surfaceHeight || full != p.surfaceFull) {
         p.surface = window->set_video_mode(surface_width, surface_height, full);
@@ -777,7 +766,9 @@ void Scr_Present() {
     ++p.updates;
     p.complete = true;
 
-    if (words.modeHandshake.load(std::memory_order_acquire) == 1) GrantModeChange();
+    if (words.modeHandshake.load(std::memory_order_acquire) == Handshake::Asked) {
+        GrantModeChange();
+    }
     int32_t once_more = -1;
     words.displayEnable.compare_exchange_strong(once_more, 0, std::memory_order_acq_rel);
 }

@@ -158,8 +158,8 @@ void TimerThreadEntry(plat::ClockSeat seat) {
     for (;;) {
         const uint32_t seen = words.timerWake.generation();
         if (words.stop.load(std::memory_order_acquire) != 0) break;
-        if (words.timerHold.load(std::memory_order_acquire) == 1) {
-            words.timerHold.store(2, std::memory_order_release);
+        if (words.timerHold.load(std::memory_order_acquire) == Handshake::Asked) {
+            words.timerHold.store(Handshake::Ready, std::memory_order_release);
         }
         Clock().wait(words.timerWake, seen, plat::kWaitForever);
     }
@@ -222,7 +222,7 @@ bool ReadEvents() {
 // The shutdown's first step: the loop holds (when the program ended) and the threads are
 // told to stop.
 void BeginShutdown(bool through_program_end) {
-    if (through_program_end) Rt_Words().loopHold.store(2, std::memory_order_release);
+    if (through_program_end) Rt_Words().loopHold.store(Handshake::Ready, std::memory_order_release);
     Rt_RequestStop();
 }
 
@@ -262,9 +262,9 @@ struct LoopState {
 // sleep is the page's turn: its events, its frame and the fibers of the runtime's threads).
 PassOutcome LoopPass(LoopState& loop) {
     SharedWords& words = Rt_Words();
-    if (words.loopHold.load(std::memory_order_acquire) == 1) {
-        words.loopHold.store(2, std::memory_order_release);
-        while (words.loopHold.load(std::memory_order_acquire) != 0) SleepMs(1);
+    if (words.loopHold.load(std::memory_order_acquire) == Handshake::Asked) {
+        words.loopHold.store(Handshake::Ready, std::memory_order_release);
+        while (words.loopHold.load(std::memory_order_acquire) != Handshake::Idle) SleepMs(1);
     }
     int64_t now = (int64_t{Clock().ticks_ms()} - loop.start_tick + loop.start_time_ms) % kDayMs;
     if (now < 0) now += kDayMs;

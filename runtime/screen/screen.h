@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "full_screen.h"
 #include "image_page.h"
 #include "rt_string.h"
 #include "window.h"
@@ -63,9 +64,9 @@ struct PresentGeometry {
     int scale = 1;
     int offsetX = 0;
     int offsetY = 0;
-    int fullScreenState = 0;  // 0 window, 1 closest size, 2 closest 4:3 size, 3 desktop size
-    uint32_t frames = 0;      // frame counter
-    uint32_t updates = 0;     // window updates made
+    FullScreenState fullScreenState = FullScreenState::Window;
+    uint32_t frames = 0;   // frame counter
+    uint32_t updates = 0;  // window updates made
 };
 PresentGeometry Scr_PresentGeometry();
 // The colour of one pixel of the picture as last drawn (0xRRGGBB of the surface's pixel).

@@ -30,11 +30,11 @@ void Yield() {
 bool BeginPageReplacement() {
     SharedWords& words = Rt_Words();
     if (words.loopRunning.load(std::memory_order_acquire) == 0) return false;
-    words.modeHandshake.store(1, std::memory_order_release);
-    while (words.modeHandshake.load(std::memory_order_acquire) != 2) {
+    words.modeHandshake.store(Handshake::Asked, std::memory_order_release);
+    while (words.modeHandshake.load(std::memory_order_acquire) != Handshake::Ready) {
         if (words.stop.load(std::memory_order_acquire) != 0 ||
             words.loopRunning.load(std::memory_order_acquire) == 0) {
-            words.modeHandshake.store(0, std::memory_order_release);
+            words.modeHandshake.store(Handshake::Idle, std::memory_order_release);
             if (Rt_IsProgramThread() && words.stop.load(std::memory_order_acquire) != 0) {
                 Rt_ParkProgramThread();
             }
@@ -46,7 +46,7 @@ bool BeginPageReplacement() {
 }
 
 void EndPageReplacement(bool engaged) {
-    if (engaged) Rt_Words().modeHandshake.store(0, std::memory_order_release);
+    if (engaged) Rt_Words().modeHandshake.store(Handshake::Idle, std::memory_order_release);
 }
 
 void PublishVisual(ScreenState& state) {
@@ -144,7 +144,7 @@ void Rebuild(ScreenState& state, int32_t mode, int text_columns, int text_rows, 
     ImagePage* page = Scr_Image(display);
     if (page == nullptr) {
         state.pageList.clear();
-        Err_Raise(7);
+        Err_Raise(ErrorNumber::OutOfMemory);
         return;
     }
     if (mode >= 0) page->ownership |= kScreenPage;
@@ -166,7 +166,7 @@ int32_t EnsurePage(ScreenState& state, int32_t n) {
     const int32_t handle = Scr_NewImage(first->width, first->height, first->mode);
     ImagePage* page = Scr_Image(handle);
     if (page == nullptr) {
-        Err_Raise(7);
+        Err_Raise(ErrorNumber::OutOfMemory);
         return 0;
     }
     page->font = first->font;
@@ -328,7 +328,7 @@ void Scr_Color(int64_t foreground, int64_t background, int64_t /*border*/, int32
     }
     if (has_border && mode != 0) ok = false;
     if (!ok) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     switch (mode) {
@@ -381,16 +381,16 @@ void Scr_SetMode(int32_t mode, int32_t /*colour_switch*/, int32_t active_page, i
     if (has_mode) {
         if (mode < 0) {
             if (Scr_Image(-mode) == nullptr || -mode < 2) {
-                Err_Raise(258);
+                Err_Raise(ErrorNumber::InvalidHandle);
                 return;
             }
         } else if (!ValidScreenMode(mode)) {
-            Err_Raise(5);
+            Err_Raise(ErrorNumber::IllegalFunctionCall);
             return;
         }
     }
     if ((has_active && active_page < 0) || (has_visual && visual_page < 0)) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     if (has_mode && (given != 1 || mode != 0)) state.modeNotChosen = false;
@@ -488,7 +488,7 @@ void Scr_Cls(int64_t method, int64_t colour, int32_t given) {
     const bool palette_page = page->text == 0 && page->bitsPerPixel != 32;
     if ((has_method && (method < 0 || method > 2)) ||
         (has_colour && palette_page && (colour < 0 || colour > page->colourMask))) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     const uint32_t fill = has_colour ? static_cast<uint32_t>(colour) : page->background;

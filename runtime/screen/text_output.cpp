@@ -246,7 +246,7 @@ void Scr_Locate(int64_t row, int64_t column, int64_t cursor_visible, int64_t cur
     if (has_start && (cursor_start < 0 || cursor_start > 31)) ok = false;
     if (has_end && (cursor_end < 0 || cursor_end > 31)) ok = false;
     if (!ok) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     if (has_row) page->cursorRow = static_cast<int16_t>(row);
@@ -275,7 +275,7 @@ void Scr_Locate(int64_t row, int64_t column, int64_t cursor_visible, int64_t cur
 RtString Scr_Tab(int64_t column) {
     if (Err_IsPending()) return RtString();
     if (column < -32768 || column > 32767) {
-        Err_Raise(7);
+        Err_Raise(ErrorNumber::OutOfMemory);
         return RtString();
     }
     const ImagePage* page = Scr_ActivePage();
@@ -297,7 +297,7 @@ void Scr_SetTextView(int32_t top, int32_t bottom, int32_t given) {
         top = 1;
         bottom = rows;
     } else if ((given & 3) != 3 || top < 1 || top > bottom || bottom > rows) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     page->textViewTop = static_cast<int16_t>(top);

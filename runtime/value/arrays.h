@@ -48,33 +48,36 @@ template <class T>
 void Arr_Dim(RtArray<T>& array, int32_t lower, int32_t upper, bool conventional = false) {
     if (Err_IsPending()) return;
     if ((array.flags & (kArrAllocated | kArrCountsAsAllocated)) != 0) {
-        Err_Raise(10);
+        Err_Raise(ErrorNumber::DuplicateDefinition);
         return;
     }
     if (upper < lower) {
-        Err_Raise(9);
+        Err_Raise(ErrorNumber::SubscriptOutOfRange);
         return;
     }
     const int64_t count = static_cast<int64_t>(upper) - lower + 1;
     if constexpr (std::is_arithmetic_v<T>) {
         if (conventional) {
             const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
-            if (bytes > kConventionalMaxRequest) Err_Raise(505);
+            if (bytes > kConventionalMaxRequest) {
+                Err_Raise(ErrorNumber::ConventionalRequestTooLarge);
+            }
             array.address = Rt_ConventionalAlloc(static_cast<uint32_t>(bytes));
             std::memset(Rt_LowMemory() + array.address, 0, static_cast<size_t>(bytes));
             array.flags = kArrAllocated | kArrConventional;
         }
     } else if (conventional) {
-        Err_Raise(5);  // only numbers can live in the emulated machine's memory
+        // Only numbers can live in the emulated machine's memory.
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     if ((array.flags & kArrConventional) == 0) {
         try {
             array.heap.assign(static_cast<size_t>(count), T{});
         } catch (const std::bad_alloc&) {
-            Err_Raise(257);
+            Err_Raise(ErrorNumber::HeapExhausted);
         } catch (const std::length_error&) {
-            Err_Raise(257);
+            Err_Raise(ErrorNumber::HeapExhausted);
         }
         array.flags = kArrAllocated;
     }
@@ -132,7 +135,7 @@ template <class T>
 T& Arr_Ref(RtArray<T>& array, int64_t index) {
     const uint32_t at = Arr_CheckIndex(index - array.lowerBound, array.count);
     if ((array.flags & kArrConventional) != 0) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return array.spare;
     }
     if (array.count == 0) return array.spare;

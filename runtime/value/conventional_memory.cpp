@@ -19,9 +19,11 @@ std::vector<Block> g_blocks;
 }  // namespace
 
 uint32_t Rt_ConventionalAlloc(uint32_t bytes) {
-    if (bytes > kConventionalMaxRequest) Err_Raise(505);
+    if (bytes > kConventionalMaxRequest) Err_Raise(ErrorNumber::ConventionalRequestTooLarge);
     if (bytes == 0) return static_cast<uint32_t>(kLowMemConventionalEnd);
-    if (g_blocks.size() >= kConventionalMaxBlocks) Err_Raise(507);
+    if (g_blocks.size() >= kConventionalMaxBlocks) {
+        Err_Raise(ErrorNumber::ConventionalBlockListFull);
+    }
     const uint32_t size = (bytes + 15u) & ~15u;
     uint32_t gap_top = static_cast<uint32_t>(kLowMemConventionalEnd);
     for (size_t i = 0; i <= g_blocks.size(); ++i) {
@@ -35,7 +37,7 @@ uint32_t Rt_ConventionalAlloc(uint32_t bytes) {
         }
         if (i < g_blocks.size()) gap_top = g_blocks[i].start;
     }
-    Err_Raise(506);
+    Err_Raise(ErrorNumber::ConventionalMemoryFull);
     return 0;  // not reached: a critical error ends the program
 }
 

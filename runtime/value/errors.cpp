@@ -13,104 +13,123 @@
 namespace {
 
 struct ErrorText {
-    uint32_t number;
+    ErrorNumber number;
     const char* message;
 };
 
 constexpr ErrorText kErrors[] = {
-    {1, "NEXT without FOR"},
-    {2, "Syntax error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal function call"},
-    {6, "Overflow"},
-    {7, "Out of memory"},
-    {8, "Label not defined"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate definition"},
-    {12, "Illegal in direct mode"},
-    {13, "Type mismatch"},
-    {14, "Out of string space"},
-    {16, "String formula too complex"},
-    {17, "Cannot continue"},
-    {18, "Function not defined"},
-    {19, "No RESUME"},
-    {20, "RESUME without error"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {26, "FOR without NEXT"},
-    {27, "Out of paper"},
-    {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},
-    {33, "Duplicate label"},
-    {35, "Subprogram not defined"},
-    {37, "Argument-count mismatch"},
-    {38, "Array not defined"},
-    {40, "Variable required"},
-    {50, "FIELD overflow"},
-    {51, "Internal error"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {56, "FIELD statement active"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {59, "Bad record length"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {69, "Communication-buffer overflow"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {73, "Feature unavailable"},
-    {74, "Rename across disks"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {258, "Invalid handle"},
-    {300, "Memory region out of range"},
-    {301, "Invalid size"},
-    {302, "Source memory region out of range"},
-    {303, "Destination memory region out of range"},
-    {304, "Source and destination memory regions out of range"},
-    {305, "Source memory has been freed"},
-    {306, "Destination memory has been freed"},
-    {307, "Memory already freed"},
-    {308, "Memory has been freed"},
-    {309, "Memory not initialized"},
-    {310, "Source memory not initialized"},
-    {311, "Destination memory not initialized"},
-    {312, "Source and destination memory not initialized"},
-    {313, "Source and destination memory have been freed"},
+    {ErrorNumber::NextWithoutFor, "NEXT without FOR"},
+    {ErrorNumber::SyntaxError, "Syntax error"},
+    {ErrorNumber::ReturnWithoutGosub, "RETURN without GOSUB"},
+    {ErrorNumber::OutOfData, "Out of DATA"},
+    {ErrorNumber::IllegalFunctionCall, "Illegal function call"},
+    {ErrorNumber::Overflow, "Overflow"},
+    {ErrorNumber::OutOfMemory, "Out of memory"},
+    {ErrorNumber::LabelNotDefined, "Label not defined"},
+    {ErrorNumber::SubscriptOutOfRange, "Subscript out of range"},
+    {ErrorNumber::DuplicateDefinition, "Duplicate definition"},
+    {ErrorNumber::IllegalInDirectMode, "Illegal in direct mode"},
+    {ErrorNumber::TypeMismatch, "Type mismatch"},
+    {ErrorNumber::OutOfStringSpace, "Out of string space"},
+    {ErrorNumber::StringFormulaTooComplex, "String formula too complex"},
+    {ErrorNumber::CannotContinue, "Cannot continue"},
+    {ErrorNumber::FunctionNotDefined, "Function not defined"},
+    {ErrorNumber::NoResume, "No RESUME"},
+    {ErrorNumber::ResumeWithoutError, "RESUME without error"},
+    {ErrorNumber::DeviceTimeout, "Device timeout"},
+    {ErrorNumber::DeviceFault, "Device fault"},
+    {ErrorNumber::ForWithoutNext, "FOR without NEXT"},
+    {ErrorNumber::OutOfPaper, "Out of paper"},
+    {ErrorNumber::WhileWithoutWend, "WHILE without WEND"},
+    {ErrorNumber::WendWithoutWhile, "WEND without WHILE"},
+    {ErrorNumber::DuplicateLabel, "Duplicate label"},
+    {ErrorNumber::SubprogramNotDefined, "Subprogram not defined"},
+    {ErrorNumber::ArgumentCountMismatch, "Argument-count mismatch"},
+    {ErrorNumber::ArrayNotDefined, "Array not defined"},
+    {ErrorNumber::VariableRequired, "Variable required"},
+    {ErrorNumber::FieldOverflow, "FIELD overflow"},
+    {ErrorNumber::InternalError, "Internal error"},
+    {ErrorNumber::BadFileNameOrNumber, "Bad file name or number"},
+    {ErrorNumber::FileNotFound, "File not found"},
+    {ErrorNumber::BadFileMode, "Bad file mode"},
+    {ErrorNumber::FileAlreadyOpen, "File already open"},
+    {ErrorNumber::FieldStatementActive, "FIELD statement active"},
+    {ErrorNumber::DeviceIoError, "Device I/O error"},
+    {ErrorNumber::FileAlreadyExists, "File already exists"},
+    {ErrorNumber::BadRecordLength, "Bad record length"},
+    {ErrorNumber::DiskFull, "Disk full"},
+    {ErrorNumber::InputPastEndOfFile, "Input past end of file"},
+    {ErrorNumber::BadRecordNumber, "Bad record number"},
+    {ErrorNumber::BadFileName, "Bad file name"},
+    {ErrorNumber::TooManyFiles, "Too many files"},
+    {ErrorNumber::DeviceUnavailable, "Device unavailable"},
+    {ErrorNumber::CommunicationBufferOverflow, "Communication-buffer overflow"},
+    {ErrorNumber::PermissionDenied, "Permission denied"},
+    {ErrorNumber::DiskNotReady, "Disk not ready"},
+    {ErrorNumber::DiskMediaError, "Disk-media error"},
+    {ErrorNumber::FeatureUnavailable, "Feature unavailable"},
+    {ErrorNumber::RenameAcrossDisks, "Rename across disks"},
+    {ErrorNumber::PathFileAccessError, "Path/File access error"},
+    {ErrorNumber::PathNotFound, "Path not found"},
+    {ErrorNumber::InvalidHandle, "Invalid handle"},
+    {ErrorNumber::MemoryRegionOutOfRange, "Memory region out of range"},
+    {ErrorNumber::InvalidSize, "Invalid size"},
+    {ErrorNumber::SourceRegionOutOfRange, "Source memory region out of range"},
+    {ErrorNumber::DestinationRegionOutOfRange, "Destination memory region out of range"},
+    {ErrorNumber::SourceAndDestinationRegionsOutOfRange,
+     "Source and destination memory regions out of range"},
+    {ErrorNumber::SourceFreed, "Source memory has been freed"},
+    {ErrorNumber::DestinationFreed, "Destination memory has been freed"},
+    {ErrorNumber::MemoryAlreadyFreed, "Memory already freed"},
+    {ErrorNumber::MemoryFreed, "Memory has been freed"},
+    {ErrorNumber::MemoryNotInitialized, "Memory not initialized"},
+    {ErrorNumber::SourceNotInitialized, "Source memory not initialized"},
+    {ErrorNumber::DestinationNotInitialized, "Destination memory not initialized"},
+    {ErrorNumber::SourceAndDestinationNotInitialized,
+     "Source and destination memory not initialized"},
+    {ErrorNumber::SourceAndDestinationFreed, "Source and destination memory have been freed"},
 };
 
-bool IsFatal(uint32_t number) { return number >= 300 && number <= 313; }
+constexpr uint32_t Number(ErrorNumber number) {
+    return static_cast<uint32_t>(number);
+}
+
+bool IsFatal(uint32_t number) {
+    return number >= Number(ErrorNumber::MemoryRegionOutOfRange) &&
+           number <= Number(ErrorNumber::SourceAndDestinationFreed);
+}
 
 // Text and caption of a critical number; false when the number is not critical.
 bool CriticalBox(int64_t number, std::string& text, std::string& caption) {
-    if (number == 11 || number == 256 || number == 259 || number == 260 || number == 261) {
-        text = number == 11    ? "Division by zero"
-               : number == 256 ? "Out of stack space"
-               : number == 259 ? "Cannot find dynamic library file"
-                               : "Sub/Function does not exist in dynamic library";
-        caption = "Critical Error";
-        return true;
+    caption = "Critical Error";
+    switch (number) {
+        case Number(ErrorNumber::DivisionByZero):
+            text = "Division by zero";
+            return true;
+        case Number(ErrorNumber::OutOfStackSpace):
+            text = "Out of stack space";
+            return true;
+        case Number(ErrorNumber::DynamicLibraryMissing):
+            text = "Cannot find dynamic library file";
+            return true;
+        case Number(ErrorNumber::DynamicLibraryEntryMissing):
+        case Number(ErrorNumber::DynamicLibraryOrdinalMissing):
+            text = "Sub/Function does not exist in dynamic library";
+            return true;
+        default:
+            break;
     }
-    if (number == 257) {
-        text = "Out of memory";
-        caption = "Critical Error #1";
-        return true;
+    // The "Out of memory" boxes are numbered: #1 for the heap, #2 to #18 for the stores after it.
+    int64_t memory_box = 0;
+    if (number == Number(ErrorNumber::HeapExhausted)) memory_box = 1;
+    if (number >= Number(ErrorNumber::ImageTableGrowth) &&
+        number <= Number(ErrorNumber::LastOutOfMemory)) {
+        memory_box = number - Number(ErrorNumber::ImageTableGrowth) + 2;
     }
-    if (number >= 502 && number <= 518) {
-        text = "Out of memory";
-        caption = "Critical Error #" + std::to_string(number - 500);
-        return true;
-    }
-    return false;
+    if (memory_box == 0) return false;
+    text = "Out of memory";
+    caption = "Critical Error #" + std::to_string(memory_box);
+    return true;
 }
 
 plat::BoxAnswer ShowBox(const std::string& caption, const std::string& text,
@@ -158,7 +177,7 @@ constexpr uint32_t kParkedWaitMs = 16;
 
 const char* Err_Message(uint32_t number) {
     for (const ErrorText& entry : kErrors) {
-        if (entry.number == number) return entry.message;
+        if (Number(entry.number) == number) return entry.message;
     }
     return "Unprintable error";
 }
@@ -191,7 +210,8 @@ void Err_Raise(int64_t number) {
     if (g_pending_error != 0) return;
     // A number the 32-bit pending word cannot hold counts as one below 1.
     const bool fits = number >= 1 && number <= int64_t{UINT32_MAX};
-    g_pending_error = fits ? static_cast<uint32_t>(number) : 5u;
+    g_pending_error =
+        fits ? static_cast<uint32_t>(number) : Number(ErrorNumber::IllegalFunctionCall);
     Rt_Words().checkRequest.store(1, std::memory_order_release);
 }
 

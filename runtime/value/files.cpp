@@ -128,27 +128,12 @@ void File_SetSystemCalls(FileSystemCalls* calls) {
 
 namespace {
 
-constexpr int32_t kIllegalFunctionCall = 5;
-constexpr int32_t kBadFileNameOrNumber = 52;
-constexpr int32_t kFileNotFound = 53;
-constexpr int32_t kBadFileMode = 54;
-constexpr int32_t kFileAlreadyOpen = 55;
-constexpr int32_t kInputPastEnd = 62;
-constexpr int32_t kBadFileName = 64;
-constexpr int32_t kDeviceUnavailable = 68;
-constexpr int32_t kPermissionDenied = 70;
-constexpr int32_t kPathFileAccessError = 75;
-constexpr int32_t kPathNotFound = 76;
-constexpr int32_t kInvalidHandle = 258;
-
 // The program's file numbers run from 1 to this; the number map never grows beyond it.
 constexpr int32_t kHighestFileNumber = 32767;
 constexpr int64_t kDefaultRecordLength = 128;
 // A record is read into strings, whose length is a signed 32-bit count: a longer record
 // buffer could never be used, and asking for one is exhausted memory.
 constexpr int64_t kLongestRecord = INT32_MAX;
-// No room for a record buffer: critical "Out of memory" #1.
-constexpr int64_t kHeapExhausted = 257;
 constexpr uint8_t kEndOfFileByte = 26;
 constexpr int64_t kZoneWidth = 14;
 
@@ -171,12 +156,13 @@ bool DirectoryExists(const std::string& path) {
     return File_SystemCalls().Stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-int32_t OpenErrorNumber(int error, const std::string& path) {
+ErrorNumber OpenErrorNumber(int error, const std::string& path) {
     switch (error) {
         case ENOENT:
-            return DirectoryExists(DirectoryOf(path)) ? kFileNotFound : kPathNotFound;
+            return DirectoryExists(DirectoryOf(path)) ? ErrorNumber::FileNotFound
+                                                      : ErrorNumber::PathNotFound;
         case ENOTDIR:
-            return kPathNotFound;
+            return ErrorNumber::PathNotFound;
         case EACCES:
         case EPERM:
         case EROFS:
@@ -184,33 +170,33 @@ int32_t OpenErrorNumber(int error, const std::string& path) {
         case EISDIR:
         case EBUSY:
         case EAGAIN:
-            return kPermissionDenied;
+            return ErrorNumber::PermissionDenied;
         case ENXIO:
         case ENODEV:
         case ENOMEDIUM:
-            return kDeviceUnavailable;
+            return ErrorNumber::DeviceUnavailable;
         case ENAMETOOLONG:
-            return kBadFileName;
+            return ErrorNumber::BadFileName;
         default:
-            return kFileNotFound;
+            return ErrorNumber::FileNotFound;
     }
 }
 
 // Failures of reads and writes (and of finishing an output file).
-int32_t IoErrorNumber(int error) {
+ErrorNumber IoErrorNumber(int error) {
     switch (error) {
         case EBADF:
-            return kInvalidHandle;
+            return ErrorNumber::InvalidHandle;
         case EINVAL:
         case EFAULT:
-            return kIllegalFunctionCall;
+            return ErrorNumber::IllegalFunctionCall;
         case EACCES:
         case EPERM:
         case EROFS:
         case EBUSY:
-            return kPermissionDenied;
+            return ErrorNumber::PermissionDenied;
         default:
-            return kPathFileAccessError;
+            return ErrorNumber::PathFileAccessError;
     }
 }
 
@@ -370,8 +356,8 @@ bool FolderRefuses(int error) {
 // created (opening for output makes it exist) but an existing one is never emptied here. When
 // the folder takes no new file but the file itself can be written (a shared table in a
 // read-only folder), the file is rewritten in place instead: emptied now and filled as it is
-// written. Returns 0 or an error number.
-int32_t OpenForReplacement(const std::string& path, FileEntry& entry) {
+// written. Returns ErrorNumber::None or an error number.
+ErrorNumber OpenForReplacement(const std::string& path, FileEntry& entry) {
     FileSystemCalls& calls = File_SystemCalls();
     // Opening the file itself for writing checks what the old rewrite in place checked: a
     // missing directory, a read-only file, a directory of that name.
@@ -386,7 +372,7 @@ int32_t OpenForReplacement(const std::string& path, FileEntry& entry) {
     if (calls.FileStat(probe, &info) < 0 || !S_ISREG(info.st_mode)) {
         // A device has no contents to protect: it is written as it is.
         entry.handle = probe;
-        return 0;
+        return ErrorNumber::None;
     }
 
     // Through a symbolic link the file it names is replaced, and the link stays.
@@ -401,7 +387,7 @@ int32_t OpenForReplacement(const std::string& path, FileEntry& entry) {
     if (fd < 0 && !created && FolderRefuses(-fd)) {
         entry.handle = probe;
         entry.heldInMemory = true;
-        return 0;
+        return ErrorNumber::None;
     }
     calls.Close(probe);
     if (fd < 0) {
@@ -413,11 +399,11 @@ int32_t OpenForReplacement(const std::string& path, FileEntry& entry) {
     entry.targetPath = target;
     entry.temporaryPath = temporary;
     entry.createdTarget = created;
-    return 0;
+    return ErrorNumber::None;
 }
 
-// Opens the file of a mode written or read in place. Returns 0 or an error number.
-int32_t OpenInPlace(const std::string& path, FileEntry& entry, bool create) {
+// Opens the file of a mode written or read in place. Returns ErrorNumber::None or an error number.
+ErrorNumber OpenInPlace(const std::string& path, FileEntry& entry, bool create) {
     FileSystemCalls& calls = File_SystemCalls();
     const int extra = create ? O_CREAT : 0;
     int fd = calls.Open(path.c_str(), AccessFlags(entry.readable, entry.writable) | extra, 0666);
@@ -433,16 +419,16 @@ int32_t OpenInPlace(const std::string& path, FileEntry& entry, bool create) {
     }
     if (fd < 0) return OpenErrorNumber(-fd, path);
     entry.handle = fd;
-    return 0;
+    return ErrorNumber::None;
 }
 
-// Checks made once the file is open. Returns 0 or an error number.
-int32_t PrepareOpenedFile(FileEntry& entry) {
+// Checks made once the file is open. Returns ErrorNumber::None or an error number.
+ErrorNumber PrepareOpenedFile(FileEntry& entry) {
     FileSystemCalls& calls = File_SystemCalls();
     struct stat info {};
     const int stat_result = calls.FileStat(entry.handle, &info);
     // A directory opens on this system but is no file to the program.
-    if (stat_result == 0 && S_ISDIR(info.st_mode)) return kPermissionDenied;
+    if (stat_result == 0 && S_ISDIR(info.st_mode)) return ErrorNumber::PermissionDenied;
     if (entry.appendMode) {
         const int64_t end = calls.Seek(entry.handle, 0, SEEK_END);
         if (end >= 0) entry.position = end;
@@ -451,11 +437,13 @@ int32_t PrepareOpenedFile(FileEntry& entry) {
         // A file that begins with Ctrl-Z is empty to the program.
         uint8_t first = 0;
         const int64_t done = calls.Read(entry.handle, &first, 1);
-        if (done < 0) return -done == EACCES ? kPermissionDenied : kPathFileAccessError;
+        if (done < 0)
+            return -done == EACCES ? ErrorNumber::PermissionDenied
+                                   : ErrorNumber::PathFileAccessError;
         if (done == 1 && first == kEndOfFileByte) entry.endOfFile = true;
-        if (calls.Seek(entry.handle, 0, SEEK_SET) < 0) return kPathFileAccessError;
+        if (calls.Seek(entry.handle, 0, SEEK_SET) < 0) return ErrorNumber::PathFileAccessError;
     }
-    return 0;
+    return ErrorNumber::None;
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -474,7 +462,7 @@ bool WriteBytes(FileEntry& entry, const RtString& bytes) {
         if (written <= 0) {
             if (!entry.temporaryPath.empty()) entry.outputFailed = true;
             Err_Raise(written < 0 ? IoErrorNumber(static_cast<int>(-written))
-                                  : kPathFileAccessError);
+                                  : ErrorNumber::PathFileAccessError);
             return false;
         }
         for (size_t i = done; i < done + static_cast<size_t>(written); ++i) {
@@ -493,7 +481,7 @@ bool WriteBytes(FileEntry& entry, const RtString& bytes) {
 
 // Flushes the temporary file and puts it in the place of the old one. Returns 0 or an error
 // number; on a failure the old file is untouched and the temporary one is removed later.
-int32_t FinishReplacement(FileEntry& entry) {
+ErrorNumber FinishReplacement(FileEntry& entry) {
     FileSystemCalls& calls = File_SystemCalls();
     int result = calls.Sync(entry.handle);
     if (result < 0) return IoErrorNumber(-result);
@@ -512,28 +500,29 @@ int32_t FinishReplacement(FileEntry& entry) {
         calls.Sync(directory);
         calls.Close(directory);
     }
-    return 0;
+    return ErrorNumber::None;
 }
 
 // Writes the output held for a rewrite in place over the old contents, then cuts the file to
-// its new length. Returns 0 or an error number. The new contents go in one call, which a
-// killed process does not tear for a file this small; until the cut, old bytes past the end of
-// shorter new contents are left after them, where a reader of the new records does not look.
-int32_t FinishInPlace(FileEntry& entry) {
+// its new length. Returns ErrorNumber::None or an error number. The new contents go in one call,
+// which a killed process does not tear for a file this small; until the cut, old bytes past the end
+// of shorter new contents are left after them, where a reader of the new records does not look.
+ErrorNumber FinishInPlace(FileEntry& entry) {
     FileSystemCalls& calls = File_SystemCalls();
-    if (calls.Seek(entry.handle, 0, SEEK_SET) < 0) return kPathFileAccessError;
+    if (calls.Seek(entry.handle, 0, SEEK_SET) < 0) return ErrorNumber::PathFileAccessError;
     size_t done = 0;
     while (done < entry.held.size()) {
         const int64_t written =
             calls.Write(entry.handle, entry.held.data() + done, entry.held.size() - done);
         if (written <= 0) {
-            return written < 0 ? IoErrorNumber(static_cast<int>(-written)) : kPathFileAccessError;
+            return written < 0 ? IoErrorNumber(static_cast<int>(-written))
+                               : ErrorNumber::PathFileAccessError;
         }
         done += static_cast<size_t>(written);
     }
     int result = calls.FileTruncate(entry.handle, static_cast<int64_t>(done));
     if (result == 0) result = calls.Sync(entry.handle);
-    return result < 0 ? IoErrorNumber(-result) : 0;
+    return result < 0 ? IoErrorNumber(-result) : ErrorNumber::None;
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -596,11 +585,11 @@ bool FinishLineEnd(FileEntry& entry, int first) {
 void CloseNumber(int32_t number) {
     std::unique_ptr<FileEntry> entry = Unregister(number);
     if (!entry->temporaryPath.empty() && !entry->outputFailed) {
-        const int32_t error = FinishReplacement(*entry);
-        if (error != 0) Err_Raise(error);
+        const ErrorNumber error = FinishReplacement(*entry);
+        if (error != ErrorNumber::None) Err_Raise(error);
     } else if (entry->heldInMemory) {
-        const int32_t error = FinishInPlace(*entry);
-        if (error != 0) Err_Raise(error);
+        const ErrorNumber error = FinishInPlace(*entry);
+        if (error != ErrorNumber::None) Err_Raise(error);
     }
     // The entry's destructor closes the handle and removes an unused temporary file.
 }
@@ -614,25 +603,25 @@ void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock 
     if (Err_IsPending()) return;
     if (mode == FileMode{0}) mode = FileMode::Random;
     if (static_cast<int32_t>(mode) < 1 || static_cast<int32_t>(mode) > 5) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     if (recordLength.has_value() && *recordLength <= 0 && *recordLength != -1) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return;
     }
     if (number < 1 || number > kHighestFileNumber) {
-        Err_Raise(kBadFileNameOrNumber);
+        Err_Raise(ErrorNumber::BadFileNameOrNumber);
         return;
     }
     if (FindEntry(number) != nullptr) {
-        Err_Raise(kFileAlreadyOpen);
+        Err_Raise(ErrorNumber::FileAlreadyOpen);
         return;
     }
     // The system's names end at the first zero byte, so a name holding one would open
     // another file than the one the program named.
     if (name.empty() || name.find('\0') != RtString::npos) {
-        Err_Raise(kBadFileName);
+        Err_Raise(ErrorNumber::BadFileName);
         return;
     }
 
@@ -659,14 +648,14 @@ void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock 
         entry->writable = access != FileAccess::Read;
     }
 
-    int32_t error = 0;
+    ErrorNumber error = ErrorNumber::None;
     if (mode == FileMode::Output && entry->writable) {
         error = OpenForReplacement(name, *entry);
     } else {
         error = OpenInPlace(name, *entry, mode != FileMode::Input);
     }
-    if (error == 0) error = PrepareOpenedFile(*entry);
-    if (error != 0) {
+    if (error == ErrorNumber::None) error = PrepareOpenedFile(*entry);
+    if (error != ErrorNumber::None) {
         Err_Raise(error);
         return;  // the entry's destructor closes and removes what was made
     }
@@ -682,7 +671,7 @@ void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock 
             }
         }
         if (!made) {
-            Err_Raise(kHeapExhausted);  // critical: does not come back
+            Err_Raise(ErrorNumber::HeapExhausted);  // critical: does not come back
             return;
         }
     }
@@ -722,15 +711,15 @@ void File_Print(int32_t number, const RtString& text, FilePrintFlags flags) {
     if (Err_IsPending()) return;
     FileEntry* entry = FindEntry(number);
     if (entry == nullptr) {
-        Err_Raise(kBadFileNameOrNumber);
+        Err_Raise(ErrorNumber::BadFileNameOrNumber);
         return;
     }
     if (entry->mode != FileMode::Output) {
-        Err_Raise(kBadFileMode);
+        Err_Raise(ErrorNumber::BadFileMode);
         return;
     }
     if (!entry->writable) {
-        Err_Raise(kPathFileAccessError);
+        Err_Raise(ErrorNumber::PathFileAccessError);
         return;
     }
     // The failure that made the output incomplete has been raised already.
@@ -750,15 +739,15 @@ void File_InputField(int32_t number, RtString& variable) {
     if (Err_IsPending()) return;
     FileEntry* entry = FindEntry(number);
     if (entry == nullptr) {
-        Err_Raise(kBadFileNameOrNumber);
+        Err_Raise(ErrorNumber::BadFileNameOrNumber);
         return;
     }
     if (entry->mode != FileMode::Input) {
-        Err_Raise(kBadFileMode);
+        Err_Raise(ErrorNumber::BadFileMode);
         return;
     }
     if (!entry->readable) {
-        Err_Raise(kPathFileAccessError);
+        Err_Raise(ErrorNumber::PathFileAccessError);
         return;
     }
 
@@ -767,7 +756,7 @@ void File_InputField(int32_t number, RtString& variable) {
     if (byte == kFailed) return;
     if (byte == kEnd) {
         variable.clear();
-        Err_Raise(kInputPastEnd);
+        Err_Raise(ErrorNumber::InputPastEndOfFile);
         return;
     }
 
@@ -804,19 +793,19 @@ RtString File_ReadChars(int64_t count, int32_t number) {
     if (Err_IsPending()) return {};
     FileEntry* entry = FindEntry(number);
     if (entry == nullptr) {
-        Err_Raise(kBadFileNameOrNumber);
+        Err_Raise(ErrorNumber::BadFileNameOrNumber);
         return {};
     }
     if (entry->mode != FileMode::Input && entry->mode != FileMode::Binary) {
-        Err_Raise(kInputPastEnd);
+        Err_Raise(ErrorNumber::InputPastEndOfFile);
         return {};
     }
     if (!entry->readable) {
-        Err_Raise(kPathFileAccessError);
+        Err_Raise(ErrorNumber::PathFileAccessError);
         return {};
     }
     if (count < 0) {
-        Err_Raise(kIllegalFunctionCall);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return {};
     }
     RtString bytes;
@@ -825,7 +814,7 @@ RtString File_ReadChars(int64_t count, int32_t number) {
             const int byte = ReadByte(*entry, true);
             if (byte == kFailed) return {};
             if (byte == kEnd) {
-                Err_Raise(kInputPastEnd);
+                Err_Raise(ErrorNumber::InputPastEndOfFile);
                 return {};
             }
             bytes.push_back(static_cast<char>(byte));

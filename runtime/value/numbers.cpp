@@ -91,7 +91,7 @@ float Num_Timer() {
 double Num_Timer(double accuracy_s) {
     if (Err_IsPending()) return 0.0;
     if (!(accuracy_s > 0.0)) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return 0.0;
     }
     const double rate = 1.0 / accuracy_s;
@@ -299,7 +299,7 @@ ExtendedFloat RadixNumber(SkipBlanks& in, int base) {
         if (significant == 0) first = digit;
         ++significant;
         if (significant > max_digits || (base == 8 && significant == max_digits && first > 1)) {
-            Err_Raise(6);
+            Err_Raise(ErrorNumber::Overflow);
             return 0;
         }
         pattern = pattern * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
@@ -420,7 +420,7 @@ namespace {
 // until the process ends. The stack may be misaligned at this point, hence the realignment.
 [[noreturn]] __attribute__((force_align_arg_pointer, noinline)) void ArithmeticFault() {
     std::thread([] {
-        Err_Raise(11);
+        Err_Raise(ErrorNumber::DivisionByZero);
         std::_Exit(0);
     }).join();
     std::_Exit(0);

@@ -70,12 +70,12 @@ template <std::integral T>
 bool DivisionAllowed(T dividend, T divisor) {
     if (Err_IsPending()) return false;
     if (divisor == 0) {
-        Err_Raise(11);
+        Err_Raise(ErrorNumber::DivisionByZero);
         return false;
     }
     if constexpr (std::is_signed_v<T>) {
         if (divisor == -1 && dividend == std::numeric_limits<T>::min()) {
-            Err_Raise(6);
+            Err_Raise(ErrorNumber::Overflow);
             return false;
         }
     }

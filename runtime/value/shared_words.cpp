@@ -20,11 +20,11 @@ void Rt_ResetWords() {
     words.finishedThreads = 0;
     words.exitIntercept = 0;
     words.exitRequest = 0;
-    words.modeHandshake = 0;
+    words.modeHandshake = Handshake::Idle;
     words.displayEnable = 1;
     words.exitCode = 0;
-    words.loopHold = 0;
-    words.timerHold = 0;
+    words.loopHold = Handshake::Idle;
+    words.timerHold = Handshake::Idle;
     words.loopRunning = 0;
     words.fullScreenRequests = 0;
     words.waitMask = 0;

@@ -6,6 +6,10 @@
 
 #include "clock.h"
 
+// The word of a handshake between two threads: one side asks, the other answers that it is
+// ready (it granted the request or holds still), and the asking side puts it back to idle.
+enum class Handshake : int32_t { Idle = 0, Asked = 1, Ready = 2 };
+
 struct SharedWords {
     // Set by anyone who needs the program thread to run Err_CheckPoint after its statement.
     std::atomic<int32_t> checkRequest{0};
@@ -19,15 +23,15 @@ struct SharedWords {
     std::atomic<int32_t> exitIntercept{0};
     // Bit 1 window close, bit 2 stop key; only meaningful while exitIntercept is set.
     std::atomic<int32_t> exitRequest{0};
-    // Mode change: 0 idle, 1 requested by Scr_SetMode, 2 granted by the presenter.
-    std::atomic<int32_t> modeHandshake{0};
+    // Mode change: asked by Scr_SetMode, ready when the presenter granted it.
+    std::atomic<Handshake> modeHandshake{Handshake::Idle};
     // 1 present every frame, -1 present once more and then 0, 0 off.
     std::atomic<int32_t> displayEnable{1};
     // The process's exit code at shutdown.
     std::atomic<int32_t> exitCode{0};
-    // Hold request to the display loop (1 asked, 2 holding) and to the timer-event thread.
-    std::atomic<int32_t> loopHold{0};
-    std::atomic<int32_t> timerHold{0};
+    // Hold request to the display loop and to the timer-event thread: ready while it holds.
+    std::atomic<Handshake> loopHold{Handshake::Idle};
+    std::atomic<Handshake> timerHold{Handshake::Idle};
     // Set once the display and event loop runs; Scr_SetMode then uses the handshake.
     std::atomic<int32_t> loopRunning{0};
     // Alt+Enter presses not yet taken by the presenter (each toggles full screen once).

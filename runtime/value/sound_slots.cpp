@@ -36,7 +36,7 @@ void SleepMs(uint32_t delay_ms) {
 }
 
 void RaiseIllegal() {
-    Err_Raise(5);
+    Err_Raise(ErrorNumber::IllegalFunctionCall);
 }
 
 // ---- Slots (callers hold the table lock) ----

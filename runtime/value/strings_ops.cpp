@@ -10,8 +10,6 @@ namespace {
 
 // A string's length is a signed 32-bit count; a longer one cannot be made at all.
 constexpr int64_t kLongestString = std::numeric_limits<int32_t>::max();
-// Growing the string storage failed: critical "Out of memory" #12.
-constexpr int64_t kStringSpaceExhausted = 512;
 
 size_t Clamp(int64_t n, size_t length) {
     if (n <= 0) return 0;
@@ -69,7 +67,7 @@ RtString Str_Mid(const RtString& s, int64_t start, int64_t n) {
 RtString Str_Chr(int64_t code) {
     if (Err_IsPending()) return RtString();
     if (code < 0 || code > 255) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return RtString();
     }
     return RtString(1, static_cast<char>(static_cast<uint8_t>(code)));
@@ -89,7 +87,7 @@ RtString Str_Repeat(int64_t n, int64_t code) {
         } catch (const std::length_error&) {
         }
     }
-    Err_Raise(kStringSpaceExhausted);  // critical: does not come back
+    Err_Raise(ErrorNumber::ArenaGrowth);  // critical: does not come back
     return RtString();
 }
 
@@ -191,7 +189,7 @@ int32_t Str_Asc(const RtString& s) {
 int32_t Str_Asc(const RtString& s, int64_t p) {
     if (Err_IsPending()) return 0;
     if (s.empty() || p < 1 || p > static_cast<int64_t>(s.size())) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return 0;
     }
     return static_cast<uint8_t>(s[static_cast<size_t>(p - 1)]);

@@ -87,7 +87,7 @@ T Str_ToBytes(const RtString& bytes) {
     static_assert(std::is_arithmetic_v<T>);
     if (Err_IsPending()) return T{};
     if (bytes.size() < sizeof(T)) {
-        Err_Raise(5);
+        Err_Raise(ErrorNumber::IllegalFunctionCall);
         return T{};
     }
     T number{};

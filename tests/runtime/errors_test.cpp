@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "errors.h"
@@ -72,6 +73,143 @@ TEST_F(ErrorsTest, MessagesOfTheTable) {
     EXPECT_STREQ(Err_Message(11), "Unprintable error");
     EXPECT_STREQ(Err_Message(77), "Unprintable error");
     EXPECT_STREQ(Err_Message(0), "Unprintable error");
+}
+
+// Every number of the message table with its exact text; every other number is unprintable.
+TEST_F(ErrorsTest, EveryMessageOfTheTable) {
+    struct Row {
+        uint32_t number;
+        const char* message;
+    };
+    static constexpr Row kTable[] = {
+        {1, "NEXT without FOR"},
+        {2, "Syntax error"},
+        {3, "RETURN without GOSUB"},
+        {4, "Out of DATA"},
+        {5, "Illegal function call"},
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {8, "Label not defined"},
+        {9, "Subscript out of range"},
+        {10, "Duplicate definition"},
+        {12, "Illegal in direct mode"},
+        {13, "Type mismatch"},
+        {14, "Out of string space"},
+        {16, "String formula too complex"},
+        {17, "Cannot continue"},
+        {18, "Function not defined"},
+        {19, "No RESUME"},
+        {20, "RESUME without error"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {26, "FOR without NEXT"},
+        {27, "Out of paper"},
+        {29, "WHILE without WEND"},
+        {30, "WEND without WHILE"},
+        {33, "Duplicate label"},
+        {35, "Subprogram not defined"},
+        {37, "Argument-count mismatch"},
+        {38, "Array not defined"},
+        {40, "Variable required"},
+        {50, "FIELD overflow"},
+        {51, "Internal error"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {54, "Bad file mode"},
+        {55, "File already open"},
+        {56, "FIELD statement active"},
+        {57, "Device I/O error"},
+        {58, "File already exists"},
+        {59, "Bad record length"},
+        {61, "Disk full"},
+        {62, "Input past end of file"},
+        {63, "Bad record number"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {69, "Communication-buffer overflow"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {73, "Feature unavailable"},
+        {74, "Rename across disks"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
+        {258, "Invalid handle"},
+        {300, "Memory region out of range"},
+        {301, "Invalid size"},
+        {302, "Source memory region out of range"},
+        {303, "Destination memory region out of range"},
+        {304, "Source and destination memory regions out of range"},
+        {305, "Source memory has been freed"},
+        {306, "Destination memory has been freed"},
+        {307, "Memory already freed"},
+        {308, "Memory has been freed"},
+        {309, "Memory not initialized"},
+        {310, "Source memory not initialized"},
+        {311, "Destination memory not initialized"},
+        {312, "Source and destination memory not initialized"},
+        {313, "Source and destination memory have been freed"},
+    };
+    size_t row = 0;
+    for (uint32_t number = 0; number <= 1000; ++number) {
+        if (row < std::size(kTable) && kTable[row].number == number) {
+            EXPECT_STREQ(Err_Message(number), kTable[row].message) << number;
+            ++row;
+        } else {
+            EXPECT_STREQ(Err_Message(number), "Unprintable error") << number;
+        }
+    }
+    EXPECT_EQ(row, std::size(kTable));
+    EXPECT_STREQ(Err_Message(UINT32_MAX), "Unprintable error");
+}
+
+// The box of every kind of critical number, raised through its name.
+TEST_F(ErrorsTest, EveryCriticalNumberShowsItsOwnBox) {
+    struct Row {
+        ErrorNumber number;
+        const char* caption;
+        const char* text;
+    };
+    static constexpr Row kTable[] = {
+        {ErrorNumber::DivisionByZero, "Critical Error", "Division by zero"},
+        {ErrorNumber::OutOfStackSpace, "Critical Error", "Out of stack space"},
+        {ErrorNumber::HeapExhausted, "Critical Error #1", "Out of memory"},
+        {ErrorNumber::DynamicLibraryMissing, "Critical Error", "Cannot find dynamic library file"},
+        {ErrorNumber::DynamicLibraryEntryMissing, "Critical Error",
+         "Sub/Function does not exist in dynamic library"},
+        {ErrorNumber::DynamicLibraryOrdinalMissing, "Critical Error",
+         "Sub/Function does not exist in dynamic library"},
+        {ErrorNumber::ImageTableGrowth, "Critical Error #2", "Out of memory"},
+        {ErrorNumber::ConventionalRequestTooLarge, "Critical Error #5", "Out of memory"},
+        {ErrorNumber::ArenaGrowth, "Critical Error #12", "Out of memory"},
+        {ErrorNumber::LastOutOfMemory, "Critical Error #18", "Out of memory"},
+    };
+    for (const Row& row : kTable) {
+        SetUp();
+        int reached = 0;
+        EXPECT_TRUE(RunProgram([&] {
+            Err_Raise(row.number);
+            reached = 1;
+        }));
+        EXPECT_EQ(reached, 0);
+        const auto shown = box_.shown();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().caption, row.caption);
+        EXPECT_EQ(shown.back().text, row.text);
+    }
+    // Just outside the memory numbers, an error waits for the end of its statement.
+    for (const int64_t number : {501, 519}) {
+        SetUp();
+        Err_Reset();
+        int reached = 0;
+        RunProgram([&] {
+            Err_Raise(number);
+            reached = 1;
+        });
+        EXPECT_EQ(reached, 1) << number;
+        EXPECT_EQ(Err_Pending(), static_cast<uint32_t>(number));
+    }
 }
 
 TEST_F(ErrorsTest, OnlyTheFirstErrorOfAStatementCountsAndZeroBecomesFive) {

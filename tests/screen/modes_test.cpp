@@ -220,13 +220,13 @@ TEST_F(ModesTest, ModeChangeWaitsForThePresenterWhileTheLoopRuns) {
         // Stands for the presenter: grants each request, and checks that nobody else
         // replaces the pages while it is not granted.
         while (!done.load()) {
-            int32_t requested = 1;
-            words.modeHandshake.compare_exchange_strong(requested, 2);
+            Handshake requested = Handshake::Asked;
+            words.modeHandshake.compare_exchange_strong(requested, Handshake::Ready);
             std::this_thread::yield();
         }
     });
     Scr_SetMode(12, 0, 0, 0, 1);
-    EXPECT_EQ(words.modeHandshake.load(), 0);
+    EXPECT_EQ(words.modeHandshake.load(), Handshake::Idle);
     EXPECT_EQ(Active().width, 640);
     done = true;
     presenter.join();
@@ -237,7 +237,7 @@ TEST_F(ModesTest, ModeChangeGivesUpWhenTheProgramIsStopping) {
     words.loopRunning = 1;
     words.stop = 1;  // nobody will ever grant the request
     Scr_SetMode(12, 0, 0, 0, 1);
-    EXPECT_EQ(words.modeHandshake.load(), 0);
+    EXPECT_EQ(words.modeHandshake.load(), Handshake::Idle);
 }
 
 }  // namespace

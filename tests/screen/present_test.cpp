@@ -221,7 +221,7 @@ TEST_F(PresentTest, FullScreenDoublesAndCentresASmallPage) {
     Rt_Words().fullScreenRequests = 1;
     Present();
     PresentGeometry g = Scr_PresentGeometry();
-    EXPECT_EQ(g.fullScreenState, 1);
+    EXPECT_EQ(g.fullScreenState, FullScreenState::ClosestSize);
     EXPECT_EQ(g.surfaceWidth, 640);
     EXPECT_EQ(g.surfaceHeight, 480);
     EXPECT_EQ(g.scale, 2);
@@ -237,7 +237,7 @@ TEST_F(PresentTest, FullScreenDoublesAndCentresASmallPage) {
     Rt_Words().fullScreenRequests = 1;
     Present();
     g = Scr_PresentGeometry();
-    EXPECT_EQ(g.fullScreenState, 0);
+    EXPECT_EQ(g.fullScreenState, FullScreenState::Window);
     EXPECT_EQ(g.surfaceWidth, 320);
     EXPECT_EQ(g.scale, 1);
     EXPECT_TRUE(window_->mouse_visible);
@@ -251,7 +251,7 @@ TEST_F(PresentTest, FullScreenCandidatesAndTheFourThreeStep) {
     Rt_Words().fullScreenRequests = 3;
     Present();
     PresentGeometry g = Scr_PresentGeometry();
-    EXPECT_EQ(g.fullScreenState, 1);
+    EXPECT_EQ(g.fullScreenState, FullScreenState::ClosestSize);
     EXPECT_EQ(g.surfaceWidth, 848);
     EXPECT_EQ(g.surfaceHeight, 480);
     EXPECT_EQ(g.scale, 1);
@@ -259,12 +259,12 @@ TEST_F(PresentTest, FullScreenCandidatesAndTheFourThreeStep) {
     EXPECT_EQ(g.offsetY, 0);
     Present();  // one request per frame
     g = Scr_PresentGeometry();
-    EXPECT_EQ(g.fullScreenState, 2);
+    EXPECT_EQ(g.fullScreenState, FullScreenState::Closest43Size);
     EXPECT_EQ(g.surfaceWidth, 1024);
     EXPECT_EQ(g.offsetX, 192);
     EXPECT_EQ(g.offsetY, 144);
     Present();
-    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, 0);
+    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, FullScreenState::Window);
     EXPECT_EQ(Scr_PresentGeometry().surfaceWidth, 640);
 }
 
@@ -282,7 +282,7 @@ TEST_F(PresentTest, NoListedSizeKeepsTheWindow) {
     Scr_SetMode(12, 0, 0, 0, 1);
     Rt_Words().fullScreenRequests = 1;
     Present();
-    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, 0);
+    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, FullScreenState::Window);
     EXPECT_EQ(Rt_Words().fullScreenRequests.load(), 0);
 }
 
@@ -394,7 +394,7 @@ TEST_F(PresentTest, PresenterThreadBesideTheProgramThread) {
     presenter.join();
     Rt_Words().loopRunning = 0;
     EXPECT_GE(memory.updates.load(), 2);
-    EXPECT_EQ(Rt_Words().modeHandshake.load(), 0);
+    EXPECT_EQ(Rt_Words().modeHandshake.load(), Handshake::Idle);
     EXPECT_EQ(Err_Pending(), 0u);
     const ImagePage& page = Active();
     ASSERT_EQ(Scr_PresentGeometry().surfaceWidth, 320);
@@ -627,7 +627,7 @@ TEST_F(PresentTest, DesktopFullScreenCentresTheLargestWholeScale) {
     Install(window_.get(), {3, true});
     Present();
     EXPECT_EQ(Geometry(), "1920x1080 scale 2 at (320, 140)");  // the 640 x 400 text screen
-    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, 3);
+    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, FullScreenState::DesktopSize);
     EXPECT_FALSE(window_->mouse_visible);
     Scr_SetMode(12, 0, 0, 0, 1);
     Present();
@@ -647,7 +647,7 @@ TEST_F(PresentTest, DesktopFullScreenCentresTheLargestWholeScale) {
     Rt_Words().fullScreenRequests = 1;
     Present();
     EXPECT_EQ(Geometry(), "960x600 scale 3 at (0, 0)");
-    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, 0);
+    EXPECT_EQ(Scr_PresentGeometry().fullScreenState, FullScreenState::Window);
     EXPECT_TRUE(window_->mouse_visible);
     Rt_Words().fullScreenRequests = 1;
     Present();
