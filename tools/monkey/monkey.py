@@ -191,6 +191,11 @@ def menu(s, game):
             key = "backspace" if item == 4 and rng.random() < 0.5 else "enter"
             count = rng.randint(1, 20) if item == 4 else 1
             s.add("key %s %d" % (key, count))
+            # The keyboard ring takes 15 keys: a long burst outruns the menu's clicks, and the
+            # keys typed after it would be lost with the burst's last ones. The menu reads them
+            # all before the next move (a click is well under 300 ms however the mixer rounds it).
+            if count > 1:
+                s.add("wait %d" % (count * 300))
             if item == 4:
                 game["minutes"] = min(20, game["minutes"] + count) if key == "enter" \
                     else max(5, game["minutes"] - count)
