@@ -19,25 +19,25 @@
     }
     window.location.reload();
   }
+  // Beside the page's buttons (page.css), the chosen language marked as the current one.
   function addSwitch() {
-    var bar = document.createElement('div');
-    bar.id = 'language';
-    bar.style.marginTop = '8px';
+    var box = document.createElement('span');
+    box.id = 'language';
     languages.forEach(function(l, i) {
-      if (i > 0) bar.appendChild(document.createTextNode(' | '));
+      if (i > 0) box.appendChild(document.createTextNode(' | '));
       var link = document.createElement('a');
       link.textContent = l[1];
       link.href = '#';
+      link.lang = l[0];
       link.dataset.lang = l[0];
-      link.style.color = l[0] === chosen ? '#fff' : '#aaa';
-      link.style.fontWeight = l[0] === chosen ? 'bold' : 'normal';
+      if (l[0] === chosen) link.setAttribute('aria-current', 'true');
       link.addEventListener('click', function(event) {
         event.preventDefault();
         choose(l[0]);
       });
-      bar.appendChild(link);
+      box.appendChild(link);
     });
-    document.body.appendChild(bar);
+    (document.getElementById('bar') || document.body).appendChild(box);
   }
   if (document.body) addSwitch();
   else document.addEventListener('DOMContentLoaded', addSwitch);
