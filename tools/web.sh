@@ -46,7 +46,7 @@ done
 
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 make -s -f web/Makefile -j2 BUILD=build-web VERSION="$version"
-cp web/index.html web/loader.js web/sw.js web/manifest.webmanifest build-web/
+cp web/index.html web/words.js web/loader.js web/sw.js web/manifest.webmanifest build-web/
 cp web/page.js web/page.css web/touch.js build-web/
 cp build/icons/32.png build-web/favicon.png
 for size in 192 512; do
@@ -54,8 +54,8 @@ for size in 192 512; do
 done
 # Left by builds that used WebAssembly threads.
 rm -f build-web/brunolt.worker.js
-echo "web: built build-web/ (index.html, loader.js, page.js, page.css, touch.js, brunolt.js," \
-    "brunolt.wasm, brunolt.data, sw.js, manifest.webmanifest, favicon.png, icon-192.png, icon-512.png)"
+echo "web: built build-web/ (index.html, words.js, loader.js, page.js, page.css, touch.js," \
+    "brunolt.js, brunolt.wasm, brunolt.data, sw.js, manifest.webmanifest, favicon.png, icon-192.png, icon-512.png)"
 
 if $serve; then
     echo "web: serving build-web/ on http://localhost:$port/ (Ctrl+C stops)"

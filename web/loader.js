@@ -1,4 +1,4 @@
-// The page's loader: starts the program, tells the player in plain Italian what went wrong (a
+// The page's loader: starts the program, tells the player in the player's language what went wrong (a
 // browser without WebAssembly, a file that did not arrive, storage refused) and registers the
 // service worker that keeps the game for offline play.
 (function() {
@@ -12,21 +12,21 @@
     if (failed) return;
     failed = true;
     statusLine.textContent = text;
-    document.title = 'Brunolt (errore)';
+    document.title = BRUNOLT_SAY.errorTitle;
   }
   function failFor(what) {
     var message = String(what && what.message || what || '');
     for (var i = 0; i < files.length; ++i) {
       if (message.indexOf(files[i]) >= 0) {
-        fail('Il file ' + files[i] + ' non è arrivato: controlla la connessione e ricarica la pagina.');
+        fail(BRUNOLT_SAY.missingFile.replace('{file}', files[i]));
         return;
       }
     }
-    fail('Il gioco si è interrotto per un errore imprevisto: ricarica la pagina.');
+    fail(BRUNOLT_SAY.unexpected);
   }
 
   if (typeof WebAssembly !== 'object') {
-    fail('Questo browser non può far girare il gioco (manca WebAssembly): aprilo con un browser aggiornato.');
+    fail(BRUNOLT_SAY.noWebAssembly);
     return;
   }
 
@@ -40,7 +40,7 @@
 
   // Without the browser's storage the game still plays; the player learns that the high-score
   // table will not outlive the page (the line stays after the sound hint has gone).
-  var storageNotice = 'Il browser non concede spazio: la classifica non verrà conservata.';
+  var storageNotice = BRUNOLT_SAY.storageRefused;
   Module.brunoltStorageFailed = function() {
     Module.brunoltStorageRefused = true;
     if (!failed) statusLine.textContent = storageNotice;

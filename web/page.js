@@ -207,7 +207,7 @@ var BrunoltPage = (function() {
   // --- The page's buttons --------------------------------------------------------------
   var muteButton = document.getElementById('mute');
   function showMute() {
-    muteButton.textContent = audio.muted() ? 'Audio: no' : 'Audio: sì';
+    muteButton.textContent = audio.muted() ? BRUNOLT_SAY.soundOff : BRUNOLT_SAY.soundOn;
     muteButton.setAttribute('aria-pressed', audio.muted() ? 'true' : 'false');
   }
   muteButton.addEventListener('click', function() {

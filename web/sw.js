@@ -3,8 +3,8 @@
 // next visit; the kept copy answers only when the host cannot.
 'use strict';
 var CACHE = 'brunolt';
-var FILES = ['./', 'index.html', 'loader.js', 'page.js', 'page.css', 'touch.js', 'favicon.png',
-             'brunolt.js', 'brunolt.wasm', 'brunolt.data',
+var FILES = ['./', 'index.html', 'words.js', 'loader.js', 'page.js', 'page.css', 'touch.js',
+             'favicon.png', 'brunolt.js', 'brunolt.wasm', 'brunolt.data',
              'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 function fresh(url) {

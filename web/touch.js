@@ -14,28 +14,30 @@
   // A tap answers "press any key" with a key that no screen gives a meaning to.
   var TAP_KEY = {key: 'End', code: 35};
 
-  // key, browser key number, character, label, name read out, repeats
+  // key, browser key number, character, repeats; the word on each key and its name read out
+  // are the page's words (touchKeys).
   var KEYS = [
-    ['F1', 112, null, 'F1 Suono sì', 'F1, suono sì', false],
-    ['F2', 113, null, 'F2 Suono no', 'F2, suono no', false],
-    ['F4', 115, null, 'F4 Sospetti', 'F4, elenco dei sospettati', false],
-    ['Escape', 27, null, 'Esc', 'Esc', false],
-    ['Backspace', 8, null, '\u2190', 'Backspace', false],
-    [' ', 32, ' ', 'Spazio', 'Spazio', false],
-    ['ArrowUp', 38, null, '\u25b2', 'Freccia su', true],
-    ['ArrowLeft', 37, null, '\u25c0', 'Freccia sinistra', true],
-    ['ArrowDown', 40, null, '\u25bc', 'Freccia giù', true],
-    ['ArrowRight', 39, null, '\u25b6', 'Freccia destra', true],
-    ['Enter', 13, '\r', 'Invio', 'Invio', false]
+    ['F1', 112, null, false],
+    ['F2', 113, null, false],
+    ['F4', 115, null, false],
+    ['Escape', 27, null, false],
+    ['Backspace', 8, null, false],
+    [' ', 32, ' ', false],
+    ['ArrowUp', 38, null, true],
+    ['ArrowLeft', 37, null, true],
+    ['ArrowDown', 40, null, true],
+    ['ArrowRight', 39, null, true],
+    ['Enter', 13, '\r', false]
   ];
 
   KEYS.forEach(function(entry) {
-    var key = entry[0], code = entry[1], text = entry[2], repeats = entry[5];
+    var key = entry[0], code = entry[1], text = entry[2], repeats = entry[3];
+    var words = BRUNOLT_SAY.touchKeys[key];
     var button = document.createElement('button');
     button.type = 'button';
     button.dataset.key = key;
-    button.textContent = entry[3];
-    button.setAttribute('aria-label', entry[4]);
+    button.textContent = words[0];
+    button.setAttribute('aria-label', words[1]);
     var repeatTimer = 0;
     var held = false;
     function release() {
