@@ -305,7 +305,9 @@ bool ScriptRunner::expect_text(const ExpectCommand& expect) {
 bool ScriptRunner::expect_colour(const ExpectColourCommand& expect) {
     ScreenSnapshot last;
     const auto holds = [&](const ScreenSnapshot& shot) {
-        const RecognisedCell* cell = CellAt(Snapshot_Recognise(shot), expect.row, expect.column);
+        // The rows outlive the look-up: CellAt points into them.
+        const auto rows = Snapshot_Recognise(shot);
+        const RecognisedCell* cell = CellAt(rows, expect.row, expect.column);
         return cell != nullptr && cell->foreground == expect.colour;
     };
     if (watch_screen(kExpectLimitMs, holds, last)) return true;
