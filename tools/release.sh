@@ -36,6 +36,7 @@ git archive --format=tar --prefix="brunolt-$version/" HEAD | gzip -9n >"$out/bru
 # The web build: the files of build-web/ (not its object and data folders), stored with the
 # commit's time so the same commit gives the same zip.
 ./tools/web.sh
+grep -q "Brunolt $version<" build-web/index.html || fail "the page's version"
 python3 - build-web "$out/brunolt-$version-web.zip" "$(git log -1 --format=%ct)" <<'EOF'
 import os, sys, time, zipfile
 folder, zip_path, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])

@@ -46,7 +46,9 @@ done
 
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 make -s -f web/Makefile -j2 BUILD=build-web VERSION="$version"
-cp web/index.html web/words.js web/loader.js web/sw.js web/manifest.webmanifest build-web/
+# The page names the version it plays, the one of the top CMakeLists.
+sed "s/@VERSION@/$version/" web/index.html >build-web/index.html
+cp web/words.js web/loader.js web/sw.js web/manifest.webmanifest build-web/
 cp web/page.js web/page.css web/touch.js build-web/
 cp build/icons/32.png build-web/favicon.png
 for size in 192 512; do
