@@ -12,7 +12,7 @@ set -e
 PLAY_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
 libvorbis-dev libpng-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev
-lintian clang libclang-rt-14-dev xvfb xdotool openbox emscripten node-acorn chromium libsdl2-2.0-0"
+lintian clang libclang-rt-14-dev xvfb xdotool openbox x11-utils emscripten node-acorn chromium libsdl2-2.0-0"
 # The same for systems without apt-get (told, not installed).
 FEDORA_PLAY="cmake gcc-c++ make pkgconf-pkg-config SDL-devel SDL_mixer-devel SDL_ttf-devel
 libvorbis-devel libpng-devel"

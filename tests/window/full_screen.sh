@@ -34,6 +34,14 @@ middle_is_menu() {
     "$picture" 192 144 640 480 "$work/middle.ppm" >/dev/null && cmp -s "$work/middle.ppm" "$work/menu.ppm"
 }
 
+# Two readings of the menu's window half a second apart that agree; the last is kept.
+menu_is_still() {
+    "$picture" --window "$(game_window)" 0 0 640 480 "$work/menu.ppm" >/dev/null &&
+        sleep 0.5 &&
+        "$picture" --window "$(game_window)" 0 0 640 480 "$work/again.ppm" >/dev/null &&
+        cmp -s "$work/menu.ppm" "$work/again.ppm"
+}
+
 for manager in none openbox; do
     start_x_server
     if [ "$manager" = openbox ]; then
@@ -47,10 +55,9 @@ for manager in none openbox; do
     press space || fail "$manager: cannot type into the window"
     wait_until 60 window_is 640x480 || fail "$manager: no 640 x 480 window on the menu"
     wait_until 20 on_screen || fail "$manager: the menu's window $(window_rect) is not on the screen"
-    # What the menu shows, once it has stopped changing.
-    sleep 1
-    "$picture" --window "$(game_window)" 0 0 640 480 "$work/menu.ppm" >/dev/null ||
-        fail "$manager: cannot read the window"
+    # What the menu shows, once it has stopped changing (on a loaded machine the drawing of the
+    # menu may still go on a second after its window has grown).
+    wait_until 20 menu_is_still || fail "$manager: the menu did not stop changing"
     press alt+Return || fail "$manager: cannot type into the window"
     wait_until 20 middle_is_menu || {
         [ -z "${BRUNOLT_KEEP_PICTURES:-}" ] ||
