@@ -8,7 +8,8 @@ set -e
 # Debian packages, one list per purpose; add to the list that says why a package is needed.
 # The tests also run the game on SDL 2 under the SDL 1.2 compatibility library, which
 # tools/fetch_sdl_compat.sh unpacks beside the build (libsdl2-2.0-0 here brings what SDL 2 needs);
-# openbox is the window manager of the real-window tests.
+# openbox is the window manager of the real-window tests, and xprop (x11-utils) tells when it
+# is ready.
 PLAY_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
 libvorbis-dev libpng-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev
