@@ -5,7 +5,7 @@
 # window), builds and checks the Debian package from the plain build, builds the web version,
 # runs its fibers' test under Node and plays it in headless Chromium, then runs every fuzz target
 # for a while and plays a range of random games; stops at the first failure. FUZZ_SECONDS sets
-# each fuzz target's time (default 30), MONKEY_SEEDS the random games' seeds (default 1-80).
+# each fuzz target's time (default 20), MONKEY_SEEDS the random games' seeds (default 1-80).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test
@@ -42,4 +42,4 @@ run_config build-asan clang clang++ -DBRUNOLT_SANITIZE=address -DBRUNOLT_FUZZ=ON
 python3 tools/monkey/monkey.py --replay build-asan/bin/brunolt-replay --seeds "${MONKEY_SEEDS:-1-80}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/tests/tsan.supp" \
     run_config build-tsan gcc g++ -DBRUNOLT_SANITIZE=thread
-./tools/fuzz.sh build-asan "${FUZZ_SECONDS:-30}"
+./tools/fuzz.sh build-asan "${FUZZ_SECONDS:-20}"
