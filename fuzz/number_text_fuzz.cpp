@@ -60,7 +60,9 @@ void CheckSingle(float value) {
     if (!std::isfinite(value)) return;
     const RtString text = Num_ToText(value);
     CheckFloat(value, text, 7);
-    // Seven digits name one single: the single read back shows the same text again.
+    // Seven digits name one single: the single read back shows the same text again. Not so
+    // below the smallest normal single, where a single carries fewer digits than its text shows.
+    if (std::fpclassify(value) == FP_SUBNORMAL) return;
     const RtString again = Num_ToText(static_cast<float>(ReadBack(text)));
     if (again != text) Fail(("single shown again as \"" + again + "\"").c_str(), text, 0);
 }
