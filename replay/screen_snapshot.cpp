@@ -119,25 +119,106 @@ bool Snapshot_Take(ScreenSnapshot& snapshot, SnapshotParts parts) {
     return true;
 }
 
-std::vector<std::vector<RecognisedCell>> Snapshot_Recognise(const ScreenSnapshot& snapshot) {
-    std::vector<std::vector<RecognisedCell>> rows;
-    if (!snapshot.valid) return rows;
-    if (snapshot.text) {
-        for (int r = 0; r < snapshot.height; ++r) {
-            std::vector<RecognisedCell> row;
-            for (int c = 0; c < snapshot.width; ++c) {
-                const size_t at = (static_cast<size_t>(r) * snapshot.width + c) * 2;
-                RecognisedCell cell;
-                cell.code = snapshot.pixels[at] == 0 ? ' ' : snapshot.pixels[at];
-                cell.foreground = snapshot.pixels[at + 1] & 0x0F;
-                cell.background = (snapshot.pixels[at + 1] >> 4) & 0x07;
-                cell.glyph = true;
-                row.push_back(cell);
-            }
-            rows.push_back(row);
+namespace {
+
+using RecognisedRows = std::vector<std::vector<RecognisedCell>>;
+
+// A text page names its characters and colours in its cells.
+RecognisedRows RecogniseTextPage(const ScreenSnapshot& snapshot) {
+    RecognisedRows rows;
+    for (int r = 0; r < snapshot.height; ++r) {
+        std::vector<RecognisedCell> row;
+        for (int c = 0; c < snapshot.width; ++c) {
+            const size_t at = (static_cast<size_t>(r) * snapshot.width + c) * 2;
+            RecognisedCell cell;
+            cell.code = snapshot.pixels[at] == 0 ? ' ' : snapshot.pixels[at];
+            cell.foreground = snapshot.pixels[at + 1] & 0x0F;
+            cell.background = (snapshot.pixels[at + 1] >> 4) & 0x07;
+            cell.glyph = true;
+            row.push_back(cell);
         }
-        return rows;
+        rows.push_back(row);
     }
+    return rows;
+}
+
+// The pixels of one cell of a graphics page split by colour: the first colour met, the other
+// one (-1 when the cell has one colour only), and the bits of the first colour's pixels.
+struct CellColours {
+    int colours[2] = {-1, -1};
+    GlyphBits first;
+};
+
+// Returns false when the cell has more than two colours, so that it cannot show a glyph.
+bool SplitCellColours(const ScreenSnapshot& snapshot, const FontMetrics& metrics, int r, int c,
+                      CellColours& cell) {
+    for (int y = 0; y < metrics.cellHeight; ++y) {
+        const size_t row_start = static_cast<size_t>(r * metrics.cellHeight + y) * snapshot.width +
+                                 static_cast<size_t>(c * metrics.cellWidth);
+        for (int x = 0; x < 8; ++x) {
+            const int colour = snapshot.pixels[row_start + static_cast<size_t>(x)];
+            if (cell.colours[0] < 0 || colour == cell.colours[0]) {
+                cell.colours[0] = colour;
+                cell.first.set(y * 8 + x);
+            } else if (cell.colours[1] < 0 || colour == cell.colours[1]) {
+                cell.colours[1] = colour;
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The bits of the cell that are not the first colour's.
+GlyphBits SecondColourBits(const GlyphBits& first, int cell_bits) {
+    GlyphBits second;
+    for (size_t w = 0; w < first.words.size(); ++w) second.words[w] = ~first.words[w];
+    for (int b = cell_bits; b < 256; ++b) {
+        second.words[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
+    }
+    return second;
+}
+
+// A cell of two colours, read as the glyph that one of them draws on the other.
+RecognisedCell MatchTwoColourCell(const CellColours& cell, const FontMetrics& metrics,
+                                  const std::map<GlyphBits, uint8_t>& index) {
+    const int bits = metrics.cellHeight * 8;
+    const GlyphBits second = SecondColourBits(cell.first, bits);
+    // A shape and its inverse may both be glyphs (bullet and inverse bullet, upper and lower
+    // half block): the background is colour 0 when one of the two is, as the game draws on
+    // colour 0; otherwise the colour covering more of the cell.
+    int count_first = 0;
+    for (const uint64_t word : cell.first.words) count_first += __builtin_popcountll(word);
+    bool first_is_background = count_first * 2 > bits;
+    if (cell.colours[0] == 0) first_is_background = true;
+    if (cell.colours[1] == 0) first_is_background = false;
+    const GlyphBits& as_foreground = first_is_background ? second : cell.first;
+    const GlyphBits& as_background = first_is_background ? cell.first : second;
+    const int foreground = first_is_background ? cell.colours[1] : cell.colours[0];
+    const int background = first_is_background ? cell.colours[0] : cell.colours[1];
+    if (auto hit = index.find(as_foreground); hit != index.end()) {
+        return {hit->second, foreground, background, true};
+    }
+    if (auto other = index.find(as_background); other != index.end()) {
+        return {other->second, background, foreground, true};
+    }
+    return RecognisedCell{'?'};
+}
+
+RecognisedCell RecogniseGraphicsCell(const ScreenSnapshot& snapshot, const FontMetrics& metrics,
+                                     const std::map<GlyphBits, uint8_t>& index, int r, int c) {
+    CellColours colours;
+    if (!SplitCellColours(snapshot, metrics, r, c, colours)) return RecognisedCell{'?'};
+    if (colours.colours[1] >= 0) return MatchTwoColourCell(colours, metrics, index);
+    // One colour: a blank, or a full block when it is not the background colour 0.
+    const int only = colours.colours[0];
+    return {static_cast<uint8_t>(only == 0 ? ' ' : 0xDB), only, only, true};
+}
+
+// A graphics page is read cell by cell against the shapes of its font.
+RecognisedRows RecogniseGraphicsPage(const ScreenSnapshot& snapshot) {
+    RecognisedRows rows;
     FontMetrics metrics;
     if (!Scr_FontMetrics(snapshot.font, metrics) || metrics.doubleWidth) return rows;
     const auto& index = GlyphIndex(metrics);
@@ -146,68 +227,18 @@ std::vector<std::vector<RecognisedCell>> Snapshot_Recognise(const ScreenSnapshot
     for (int r = 0; r < text_rows; ++r) {
         std::vector<RecognisedCell> row;
         for (int c = 0; c < columns; ++c) {
-            RecognisedCell cell;
-            int colours[2] = {-1, -1};
-            bool too_many = false;
-            GlyphBits first_colour;
-            for (int y = 0; y < metrics.cellHeight && !too_many; ++y) {
-                for (int x = 0; x < 8; ++x) {
-                    const size_t at = static_cast<size_t>(r * metrics.cellHeight + y) * snapshot.width +
-                                      static_cast<size_t>(c * metrics.cellWidth + x);
-                    const int colour = snapshot.pixels[at];
-                    if (colours[0] < 0 || colour == colours[0]) {
-                        colours[0] = colour;
-                        first_colour.set(y * 8 + x);
-                    } else if (colours[1] < 0 || colour == colours[1]) {
-                        colours[1] = colour;
-                    } else {
-                        too_many = true;
-                        break;
-                    }
-                }
-            }
-            if (too_many) {
-                cell.code = '?';
-            } else if (colours[1] < 0) {
-                // One colour: a blank, or a full block when it is not the background colour 0.
-                cell.glyph = true;
-                cell.code = colours[0] == 0 ? ' ' : 0xDB;
-                cell.foreground = colours[0];
-                cell.background = colours[0];
-            } else {
-                GlyphBits second_colour;
-                for (size_t w = 0; w < first_colour.words.size(); ++w) {
-                    second_colour.words[w] = ~first_colour.words[w];
-                }
-                const int bits = metrics.cellHeight * 8;
-                for (int b = bits; b < 256; ++b) {
-                    second_colour.words[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
-                }
-                // A shape and its inverse may both be glyphs (bullet and inverse bullet, upper
-                // and lower half block): the background is colour 0 when one of the two is, as
-                // the game draws on colour 0; otherwise the colour covering more of the cell.
-                int count_first = 0;
-                for (const uint64_t word : first_colour.words) count_first += __builtin_popcountll(word);
-                bool first_is_background = count_first * 2 > bits;
-                if (colours[0] == 0) first_is_background = true;
-                if (colours[1] == 0) first_is_background = false;
-                const GlyphBits& as_foreground = first_is_background ? second_colour : first_colour;
-                const GlyphBits& as_background = first_is_background ? first_colour : second_colour;
-                const int foreground = first_is_background ? colours[1] : colours[0];
-                const int background = first_is_background ? colours[0] : colours[1];
-                if (auto hit = index.find(as_foreground); hit != index.end()) {
-                    cell = {hit->second, foreground, background, true};
-                } else if (auto other = index.find(as_background); other != index.end()) {
-                    cell = {other->second, background, foreground, true};
-                } else {
-                    cell.code = '?';
-                }
-            }
-            row.push_back(cell);
+            row.push_back(RecogniseGraphicsCell(snapshot, metrics, index, r, c));
         }
         rows.push_back(row);
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<std::vector<RecognisedCell>> Snapshot_Recognise(const ScreenSnapshot& snapshot) {
+    if (!snapshot.valid) return {};
+    return snapshot.text ? RecogniseTextPage(snapshot) : RecogniseGraphicsPage(snapshot);
 }
 
 std::vector<std::string> Snapshot_TextRows(const ScreenSnapshot& snapshot) {
