@@ -39,7 +39,7 @@ constexpr int kExitTtfInit = 7000;
 constexpr int64_t kDayMs = 86'400'000;
 constexpr uint32_t kPassSleepMs = 15 + 1;
 
-// Trapped-key table of start-up step 1 (serves key trapping, which the game does not use).
+// The trapped-key table (serves key trapping, which the game does not use).
 struct TrappedKeys {
     int32_t codes[16] = {};
 };
@@ -97,7 +97,10 @@ void PauseForTestAt(const char* wanted, const char* point) {
     while (!CloseSignalled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// Program-wide runtime record: set up by RuntimeRun before the threads start.
+// Program-wide runtime record, the start-up thread's. RunRuntime fills it in before the other
+// threads exist. Once they run, the start-up thread's event pass (ReadEvents) still reads and
+// rewrites key_repeat_on whenever the window gains or loses the focus; the other fields are
+// only read from then on, command_line by any thread through Rt_CommandLine.
 struct Runtime {
     std::string command_line;
     TrappedKeys trapped_keys;
@@ -105,7 +108,7 @@ struct Runtime {
     bool any_full_screen_size = false;
     bool key_repeat_on = true;
 };
-Runtime g_runtime;  // written only during start-up, read-only afterwards
+Runtime g_runtime;
 std::atomic<LoopHook> g_loop_hook{nullptr};
 std::atomic<uint64_t> g_event_passes{0};
 
@@ -313,123 +316,100 @@ uint64_t Rt_EventPasses() { return g_event_passes.load(std::memory_order_acquire
 
 namespace {
 
-int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule main_module,
-               bool process_ends_with_run) {
-    const CloseSignals close_signals(process_ends_with_run);
-    const char* const pause_at = std::getenv("BRUNOLT_TEST_PAUSE_AT");
-    PauseForTestAt(pause_at, "start");
+// Everything a run keeps from a run before it is forgotten first, so that runs in one process
+// (the tests) start alike.
+void ResetRuntime() {
     Rt_ResetWords();
     g_runtime = Runtime{};
     WindowBox_Reset();
     Kbd_Reset();
     Num_ResetRndSeed();
     Snd_Forget();
+}
 
-    // 1. Trapped keys: F1-F10, Up, Left, Right, Down, F11, F12.
+// The trapped keys: F1-F10, Up, Left, Right, Down, F11, F12.
+void SetTrappedKeys() {
     for (int i = 0; i < 10; ++i) g_runtime.trapped_keys.codes[i] = 0x3B00 + 256 * i;
     const int32_t arrows_and_f11_f12[] = {0x4800, 0x4B00, 0x4D00, 0x5000, 0x8500, 0x8600};
     for (int i = 0; i < 6; ++i) g_runtime.trapped_keys.codes[10 + i] = arrows_and_f11_f12[i];
+}
 
-    // 2. All of the game's relative file names are looked up beside the executable.
+// All of the game's relative file names are looked up beside the executable.
+void ChangeToProgramDirectory(const plat::Platform& platform) {
     const std::string directory = platform.module_directory.empty()
                                       ? plat::Plat_ModuleDirectory()
                                       : platform.module_directory;
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
         std::perror("Brunolt: cannot change to the program's directory");
     }
+}
 
-    // 3-5. Font metrics, image table and memory are set up by Scr_Startup and the value
-    // runtime; LowMemory starts cleared.
-    Rt_ClearLowMemory();
-
-    // 6. The command-line string.
+// The arguments after the program's name, joined by blanks.
+void StoreCommandLine(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (i > 1) g_runtime.command_line += ' ';
         g_runtime.command_line += argv[i];
     }
+}
 
-    // The seams are installed before any other thread exists; boxes go into the window
-    // unless the caller brought its own.
+// The seams are installed before any other thread exists; boxes go into the window unless the
+// caller brought its own. Returns the platform as installed.
+plat::Platform InstallSeams(const plat::Platform& platform) {
     plat::Platform installed = platform;
     if (installed.message_box == nullptr) installed.message_box = WindowBox_Seam();
     plat::Plat_Install(installed);
-    // The start-up thread takes part in the clock from here on (the replay driver's thread
-    // takes part already; it stays so).
-    const plat::ClockThread on_clock(installed.clock, "start-up");
+    return installed;
+}
 
-    // 7. SDL.
-    // On the heap, so that a run in a browser can keep it after this function has returned.
-    auto session = std::make_unique<plat::SdlSession>();
-    std::string sdl_error;
-    if (!session->start_sdl(sdl_error)) {
-        std::fprintf(stderr, "Unable to init SDL: %s\n", sdl_error.c_str());
-        return kExitSdlInit;
-    }
-    PauseForTestAt(pause_at, "sdl");
-
-    // 8. Synchronise the clock with the turn of a wall-clock second.
+// Waits for the turn of a wall-clock second, so that the clock origin falls on it, and sets the
+// origin and the tick counter from there. Returns the loop's state starting at that origin.
+LoopState SynchroniseClock() {
     const int first_second = Clock().local_time().seconds;
     plat::TimeOfDay now = Clock().local_time();
     while (now.valid && now.seconds == first_second && !CloseSignalled()) {
         SleepMs(1);
         now = Clock().local_time();
     }
-    const int64_t start_tick = Clock().ticks_ms();
-    const int64_t start_time_ms = MsSinceMidnight(now);
-    Rt_SetClockOrigin(static_cast<uint32_t>(start_tick), start_time_ms);
-    StoreTickCounter(start_time_ms);
+    LoopState loop;
+    loop.start_tick = Clock().ticks_ms();
+    loop.start_time_ms = MsSinceMidnight(now);
+    Rt_SetClockOrigin(static_cast<uint32_t>(loop.start_tick), loop.start_time_ms);
+    StoreTickCounter(loop.start_time_ms);
+    return loop;
+}
 
-    // 9. SDL_ttf: only opened and closed here; the game draws no TrueType text.
-    if (!session->start_ttf()) return kExitTtfInit;
-
-    // 10. Lock and modifier keys as the system has them.
+// The libraries and surfaces that start-up opens after SDL. Returns 0 or the exit code of the
+// first that failed.
+int StartWindowServices(plat::SdlSession& session) {
+    // The TrueType library is only opened and closed here; the game draws no TrueType text.
+    if (!session.start_ttf()) return kExitTtfInit;
     Kbd_SyncLockKeys(plat::Plat().window->lock_keys(), true);
-
-    // 11. The scratch surface for the input-method composition line.
-    if (!session->make_scratch_surface()) return kExitScratchSurface;
-
-    // 12. The input-method library.
+    // The scratch surface for the input-method composition line.
+    if (!session.make_scratch_surface()) return kExitScratchSurface;
     if (InputMethod_Init() != 0) return kExitInputMethod;
+    return 0;
+}
 
-    // 14. Full-screen sizes for the presenter.
-    g_runtime.full_screen_sizes =
-        plat::Plat().window->full_screen_sizes(g_runtime.any_full_screen_size);
+// The window's full-screen sizes, key repeat, an empty key ring, icon, caption and cursor.
+void PrepareWindow(plat::SdlSession& session) {
+    plat::Window& window = *plat::Plat().window;
+    g_runtime.full_screen_sizes = window.full_screen_sizes(g_runtime.any_full_screen_size);
     Scr_SetFullScreenSizes(g_runtime.full_screen_sizes, g_runtime.any_full_screen_size);
-
-    // 15-16. Key repeat, and an empty key ring.
-    plat::Plat().window->enable_key_repeat(500, 30);
+    window.enable_key_repeat(500, 30);
     g_runtime.key_repeat_on = true;
-    session->enable_unicode();
+    session.enable_unicode();
     Kbd_ClearRing();
+    window.set_icon_bmp(Look_IconBmp().data(), Look_IconBmp().size());
+    window.set_caption("Untitled");
+    window.set_cursor(Look_CursorPicture(), 0, 0);
+}
 
-    // 17-18. Icon, caption and mouse cursor.
-    plat::Plat().window->set_icon_bmp(Look_IconBmp().data(), Look_IconBmp().size());
-    plat::Plat().window->set_caption("Untitled");
-    plat::Plat().window->set_cursor(Look_CursorPicture(), 0, 0);
-
-    // 19-21. Palettes, fonts and the 80 x 25 text screen.
-    Scr_Startup();
-    PauseForTestAt(pause_at, "screen");
-    // Closed before the game has begun: nothing to end but what start-up opened.
-    if (CloseSignalled()) {
-        plat::Plat().window->free_cursor();
-        return 0;
-    }
-
-    // 22-23. The program thread and the timer-event thread. The program may show a box or
-    // change the mode before the loop below has started; the loop will serve both, so mode
-    // changes go through the handshake from the program's first statement on.
-    WindowBox_Enable(true);
-    Rt_Words().loopRunning.store(1, std::memory_order_release);
-#ifndef __EMSCRIPTEN__
-    // From here until the threads have been joined, an exit that is not ours ends the process
-    // at once (see ExitGuard_Arm).
-    plat::ExitGuard_Arm();
-#endif
-    plat::Thread program_thread;
-    plat::Thread timer_thread;
-    // Each thread's place in the clock is reserved before it starts, so that no time passes
-    // between the start and its first step; a thread that cannot start gives its place back.
+// Starts the program thread and the timer-event thread. Each thread's place in the clock is
+// reserved before it starts, so that no time passes between the start and its first step; a
+// thread that cannot start gives its place back. On a failure what was started is undone and
+// false returned.
+bool StartThreads(const plat::Platform& installed, MainModule main_module,
+                  plat::Thread& program_thread, plat::Thread& timer_thread) {
     try {
         program_thread = plat::Thread(
             [main_module, seat = plat::ClockSeat(installed.clock, "program")]() mutable {
@@ -440,11 +420,11 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
         plat::ExitGuard_Disarm();
         WindowBox_Enable(false);
         Rt_Words().loopRunning.store(0, std::memory_order_release);
-        return 0;
+        return false;
     }
     try {
-        timer_thread = plat::Thread(
-            [seat = plat::ClockSeat(installed.clock, "timer-event")]() mutable {
+        timer_thread =
+            plat::Thread([seat = plat::ClockSeat(installed.clock, "timer-event")]() mutable {
                 TimerThreadEntry(std::move(seat));
             });
     } catch (const std::system_error& error) {
@@ -453,15 +433,30 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
         Join(program_thread);
         plat::ExitGuard_Disarm();
         WindowBox_Enable(false);
-        return 0;
+        return false;
     }
+    return true;
+}
 
-    // 24. The display and event loop; a close signal that came in meanwhile is served by its
-    // first event pass.
+// The threads and the display and event loop, until the shutdown. Returns the exit code.
+int RunThreadsAndLoop(const plat::Platform& installed, MainModule main_module, const char* pause_at,
+                      LoopState& loop) {
+    // The program may show a box or change the mode before the loop has started; the loop
+    // will serve both, so mode changes go through the handshake from the program's first
+    // statement on.
+    WindowBox_Enable(true);
+    Rt_Words().loopRunning.store(1, std::memory_order_release);
+#ifndef __EMSCRIPTEN__
+    // From here until the threads have been joined, an exit that is not ours ends the process
+    // at once (see ExitGuard_Arm).
+    plat::ExitGuard_Arm();
+#endif
+    plat::Thread program_thread;
+    plat::Thread timer_thread;
+    if (!StartThreads(installed, main_module, program_thread, timer_thread)) return 0;
+
+    // A close signal that came in meanwhile is served by the loop's first event pass.
     PauseForTestAt(pause_at, "threads");
-    LoopState loop;
-    loop.start_tick = start_tick;
-    loop.start_time_ms = start_time_ms;
     const int exit_code = DisplayLoop(program_thread, timer_thread, loop);
     plat::ExitGuard_Disarm();
     Rt_Words().loopRunning.store(0, std::memory_order_release);
@@ -469,6 +464,45 @@ int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule
     // The sounds go with this run's mixer, while it still exists.
     Snd_Reset();
     return exit_code;
+}
+
+int RunRuntime(int argc, char** argv, const plat::Platform& platform, MainModule main_module,
+               bool process_ends_with_run) {
+    const CloseSignals close_signals(process_ends_with_run);
+    const char* const pause_at = std::getenv("BRUNOLT_TEST_PAUSE_AT");
+    PauseForTestAt(pause_at, "start");
+    ResetRuntime();
+    SetTrappedKeys();
+    ChangeToProgramDirectory(platform);
+    // Font metrics, the image table and memory are set up by Scr_Startup and the value
+    // runtime; LowMemory starts cleared.
+    Rt_ClearLowMemory();
+    StoreCommandLine(argc, argv);
+    const plat::Platform installed = InstallSeams(platform);
+    // The start-up thread takes part in the clock from here on (the replay driver's thread
+    // takes part already; it stays so).
+    const plat::ClockThread on_clock(installed.clock, "start-up");
+
+    // On the heap, so that a run in a browser can keep it after this function has returned.
+    auto session = std::make_unique<plat::SdlSession>();
+    std::string sdl_error;
+    if (!session->start_sdl(sdl_error)) {
+        std::fprintf(stderr, "Unable to init SDL: %s\n", sdl_error.c_str());
+        return kExitSdlInit;
+    }
+    PauseForTestAt(pause_at, "sdl");
+    LoopState loop = SynchroniseClock();
+    if (const int failed = StartWindowServices(*session); failed != 0) return failed;
+    PrepareWindow(*session);
+    // Palettes, fonts and the 80 x 25 text screen.
+    Scr_Startup();
+    PauseForTestAt(pause_at, "screen");
+    // Closed before the game has begun: nothing to end but what start-up opened.
+    if (CloseSignalled()) {
+        plat::Plat().window->free_cursor();
+        return 0;
+    }
+    return RunThreadsAndLoop(installed, main_module, pause_at, loop);
 }
 
 }  // namespace
