@@ -176,6 +176,218 @@ void TranslatedInstructions(const RtString& city, int16_t stolenSum) {
     Rt_End();
 }
 
+// The border: a row of tiles at the top and at the foot, a column at each side; then the title.
+void DrawBorderAndTitle(PictureBuffer& frameTile, PictureBuffer& titlePicture) {
+    for (int32_t x = 3; x <= 588; x += 45) {
+        STMT(PutPicture(x, 1, frameTile, kPutOverwrite));
+        STMT(PutPicture(x, 449, frameTile, kPutOverwrite));
+    }
+    for (int32_t y = 29; y <= 421; y += 28) {
+        STMT(PutPicture(3, y, frameTile, kPutOverwrite));
+        STMT(PutPicture(588, y, frameTile, kPutOverwrite));
+    }
+    STMT(PutPicture(76, 40, titlePicture, kPutOverwrite));
+}
+
+// The Italian instructions as the game prints them: the city and the sum printed into the
+// sentences, the keys with gaps that their symbols fill in another colour.
+void ItalianInstructions(const RtString& bar, const RtString& city, int16_t stolenSum) {
+    STMT(Locate(11, 8));
+    STMT(Scr_Print(bar + " Un evaso di galera, ha rubato in una banca di ", false));
+    STMT(Scr_Print(city, false));
+    STMT(Scr_Print(" una somma", false));
+    STMT(Scr_Print(Scr_Tab(73), false));
+    STMT(Scr_Print(bar, true));
+    STMT(Locate(12, 8));
+    STMT(Scr_Print(bar + " di", false));
+    STMT(Scr_Print(Num_ToText(stolenSum) + " ", false));
+    STMT(Scr_Print("miliardi di lire. Ora si trova rinchiuso nella sua villa " + bar, true));
+    STMT(Locate(13, 8));
+    STMT(Scr_Print(bar + " in campagna ed esce soltanto per comprarsi da mangiare e bere. " + bar,
+                   true));
+    STMT(Locate(14, 8));
+    STMT(Scr_Print(
+        bar + " Saprai scoprire chi \x8A, e qual'\x8A il suo numero di telefono?.... " + bar,
+        true));
+    for (int64_t row = 15; row <= 17; ++row) {
+        STMT(Locate(row, 8));
+        STMT(Scr_Print(bar, false));
+        STMT(Scr_Print(Scr_Tab(73), false));
+        STMT(Scr_Print(bar, true));
+    }
+    STMT(Locate(18, 8));
+    STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
+
+    STMT(Colour(kLightGreen));
+    STMT(Locate(15, 10));
+    STMT(Scr_Print("Telefonando ai dieci testimoni, potrai scoprire informazioni", true));
+    STMT(Locate(16, 10));
+    STMT(Scr_Print("utili. Prememdo <  > potrai avere l'elenco dei dieci sospetti.", true));
+    STMT(Locate(17, 10));
+    STMT(Scr_Print("Per comporre un numero di telefono utilizzare < > o < > e <  >", true));
+    STMT(Colour(kYellow));
+    STMT(Locate(16, 27));
+    STMT(Scr_Print("F4", true));
+    STMT(Locate(17, 57));
+    STMT(Scr_Print(Str_Chr(26), true));
+    STMT(Locate(17, 63));
+    STMT(Scr_Print(Str_Chr(27), true));
+    STMT(Locate(17, 69));
+    STMT(Scr_Print(Str_Chr(17) + Str_Chr(0xD9), true));
+}
+
+// The instructions box: the convict, the bank's city and the sum, and the keys.
+void DrawInstructions(const RtString& bar, const RtString& city, int16_t stolenSum) {
+    STMT(Colour(kWhite));
+    STMT(Locate(8, 8));
+    STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
+    STMT(Locate(9, 8));
+    STMT(Scr_Print(
+        bar + Say("                      I S T R U Z I O N I                       ") + bar, true));
+    STMT(Locate(10, 8));
+    STMT(Scr_Print(bar + Str_Space(64) + bar, true));
+    if (!Texts_Italian()) {
+        TranslatedInstructions(city, stolenSum);
+    } else {
+        ItalianInstructions(bar, city, stolenSum);
+    }
+}
+
+// The menu box with its title.
+void DrawMenuBox(const RtString& bar) {
+    STMT(Colour(kLightRed));
+    STMT(Locate(19, 8));
+    STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
+    for (int64_t row = 20; row <= 27; ++row) {
+        STMT(Locate(row, 8));
+        STMT(Scr_Print(bar, false));
+        STMT(Scr_Print(Scr_Tab(73), false));
+        STMT(Scr_Print(bar, true));
+    }
+    STMT(Locate(28, 8));
+    STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
+    STMT(Colour(kYellow));
+    STMT(Locate(20, 36));
+    STMT(Scr_Print("M  E  N  U", true));
+}
+
+// The menu's frames and labels, the selected item's frame in white, the sound switch and the
+// time with its gauge.
+void DrawMenuItems(const std::array<MenuFrame, 5>& frames, int16_t selected, int16_t soundOff,
+                   int16_t playMinutes) {
+    for (int16_t item = 1; item <= 3; ++item) {
+        STMT(Colour(item == selected ? kWhite : kGreen));
+        DrawWholeFrame(frames[static_cast<size_t>(item)]);
+    }
+    STMT(Colour(kGreen));
+    DrawWholeFrame(frames[4]);
+
+    STMT(Colour(kLightGreen));
+    STMT(Locate(23, 12));
+    STMT(Scr_Print(Say("Suono:"), true));
+    STMT(Locate(23, 36));
+    STMT(Scr_Print(Say("Esci al DOS"), true));
+    STMT(Locate(23, 61));
+    STMT(Scr_Print(Say("G I O C O"), true));
+    STMT(Locate(26, 24));
+    STMT(Scr_Print(Say("Tempo:"), true));
+    DrawGauge(playMinutes);
+
+    STMT(Colour(kLightCyan));
+    PrintSoundSwitch(soundOff);
+    STMT(Locate(26, 50));
+    STMT(Scr_Print(Num_ToText(playMinutes) + " ", false));
+    // "min." stands in column 54 whatever the number's width, so a later redraw of a
+    // two-digit number (which reaches column 53) never covers its first letter.
+    STMT(Scr_Print(Scr_Tab(54), false));
+    STMT(Scr_Print(Say("min."), true));
+}
+
+// What a key leaves the menu to do.
+enum class MenuAction : uint8_t { Stay, Move, Play };
+
+// Enter on an item: the sound switched, the program ended, the game begun or a minute more.
+MenuAction ChooseItem(MenuItem item, int16_t& soundOff, int16_t& playMinutes) {
+    if (item == MenuItem::Sound) {
+        STMT(soundOff = soundOff == 0 ? 1 : 0);
+        STMT(Colour(kLightCyan));
+        PrintSoundSwitch(soundOff);
+        STMT(Snd_PlayMacro("L50O4a"));
+    } else if (item == MenuItem::ExitToDos) {
+        ExitToDos();
+    } else if (item == MenuItem::Play) {
+        return MenuAction::Play;
+    } else {
+        if (playMinutes < kMostPlayMinutes) STMT(playMinutes = playMinutes + 1);
+        RedrawTime(playMinutes);
+        STMT(Snd_PlayMacro("L50O4a"));
+    }
+    return MenuAction::Stay;
+}
+
+// One key of the menu: the last byte of what Kbd_Inkey gave.
+MenuAction MenuKey(const RtString& last, MenuItem item, int16_t& direction, int16_t& soundOff,
+                   int16_t& playMinutes) {
+    if (last == "M") {
+        STMT(direction = 1);
+        return MenuAction::Move;
+    }
+    if (last == "K") {
+        STMT(direction = -1);
+        return MenuAction::Move;
+    }
+    if (last == "\r") return ChooseItem(item, soundOff, playMinutes);
+    if (last == "\b") {
+        if (item == MenuItem::Time) {
+            if (playMinutes > kFewestPlayMinutes) STMT(playMinutes = playMinutes - 1);
+            RedrawTime(playMinutes);
+            STMT(Snd_PlayMacro("L50O3c"));
+        }
+    } else if (last == " ") {
+        if (item == MenuItem::ExitToDos) ExitToDos();
+        if (item == MenuItem::Play) return MenuAction::Play;
+    }
+    return MenuAction::Stay;
+}
+
+// The selection moves one item on, round the four.
+void MoveSelection(const std::array<MenuFrame, 5>& frames, int16_t& selected, int16_t direction) {
+    STMT(Colour(kGreen));
+    RedrawFrame(frames[static_cast<size_t>(selected)]);
+    STMT(selected = static_cast<int16_t>(selected + direction));
+    if (selected == 5) STMT(selected = 1);
+    if (selected == 0) STMT(selected = 4);
+    STMT(Colour(kWhite));
+    RedrawFrame(frames[static_cast<size_t>(selected)]);
+}
+
+// The menu's keys, until the game is chosen.
+void RunMenu(const std::array<MenuFrame, 5>& frames, int16_t& selected, int16_t& soundOff,
+             int16_t& playMinutes) {
+    int16_t direction = 0;
+    END_STATEMENT;
+    for (;;) {
+        RtString key;
+        END_STATEMENT;
+        STMT(key = Kbd_Inkey());
+        const RtString last = Str_Right(key, 1);
+        END_STATEMENT;
+        const MenuAction action =
+            MenuKey(last, static_cast<MenuItem>(selected), direction, soundOff, playMinutes);
+        if (action == MenuAction::Play) return;
+        if (action == MenuAction::Move) MoveSelection(frames, selected, direction);
+    }
+}
+
+// The game begins: a wait notice while the case is made and the pictures load.
+void ShowWaitNotice() {
+    STMT(ClearScreen());
+    STMT(Colour(kWhite));
+    STMT(SetMode(kDisclaimerMode));
+    STMT(Locate(10, 12));
+    STMT(Scr_Print(Say("Attendere prego....."), true));
+}
+
 }  // namespace
 
 void ShowDisclaimer() {
@@ -234,185 +446,20 @@ void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& so
 
     STMT(ClearScreen());
     STMT(SetMode(kMenuMode));
-
-    // The border: a row of tiles at the top and at the foot, a column at each side.
-    for (int32_t x = 3; x <= 588; x += 45) {
-        STMT(PutPicture(x, 1, frameTile, kPutOverwrite));
-        STMT(PutPicture(x, 449, frameTile, kPutOverwrite));
-    }
-    for (int32_t y = 29; y <= 421; y += 28) {
-        STMT(PutPicture(3, y, frameTile, kPutOverwrite));
-        STMT(PutPicture(588, y, frameTile, kPutOverwrite));
-    }
-    STMT(PutPicture(76, 40, titlePicture, kPutOverwrite));
-
-    // The instructions: the convict, the bank's city and the sum.
+    DrawBorderAndTitle(frameTile, titlePicture);
     const RtString bar(1, kVertical);
     END_STATEMENT;
-    STMT(Colour(kWhite));
-    STMT(Locate(8, 8));
-    STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
-    STMT(Locate(9, 8));
-    STMT(Scr_Print(
-        bar + Say("                      I S T R U Z I O N I                       ") + bar, true));
-    STMT(Locate(10, 8));
-    STMT(Scr_Print(bar + Str_Space(64) + bar, true));
-    if (!Texts_Italian()) {
-        TranslatedInstructions(bankCities[static_cast<size_t>(bankCityNumber)], stolenSum);
-    } else {
-        STMT(Locate(11, 8));
-        STMT(Scr_Print(bar + " Un evaso di galera, ha rubato in una banca di ", false));
-        STMT(Scr_Print(bankCities[static_cast<size_t>(bankCityNumber)], false));
-        STMT(Scr_Print(" una somma", false));
-        STMT(Scr_Print(Scr_Tab(73), false));
-        STMT(Scr_Print(bar, true));
-        STMT(Locate(12, 8));
-        STMT(Scr_Print(bar + " di", false));
-        STMT(Scr_Print(Num_ToText(stolenSum) + " ", false));
-        STMT(Scr_Print("miliardi di lire. Ora si trova rinchiuso nella sua villa " + bar, true));
-        STMT(Locate(13, 8));
-        STMT(Scr_Print(
-            bar + " in campagna ed esce soltanto per comprarsi da mangiare e bere. " + bar, true));
-        STMT(Locate(14, 8));
-        STMT(Scr_Print(
-            bar + " Saprai scoprire chi \x8A, e qual'\x8A il suo numero di telefono?.... " + bar,
-            true));
-        for (int64_t row = 15; row <= 17; ++row) {
-            STMT(Locate(row, 8));
-            STMT(Scr_Print(bar, false));
-            STMT(Scr_Print(Scr_Tab(73), false));
-            STMT(Scr_Print(bar, true));
-        }
-        STMT(Locate(18, 8));
-        STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
-
-        // The keys, with gaps that the symbols fill in another colour.
-        STMT(Colour(kLightGreen));
-        STMT(Locate(15, 10));
-        STMT(Scr_Print("Telefonando ai dieci testimoni, potrai scoprire informazioni", true));
-        STMT(Locate(16, 10));
-        STMT(Scr_Print("utili. Prememdo <  > potrai avere l'elenco dei dieci sospetti.", true));
-        STMT(Locate(17, 10));
-        STMT(Scr_Print("Per comporre un numero di telefono utilizzare < > o < > e <  >", true));
-        STMT(Colour(kYellow));
-        STMT(Locate(16, 27));
-        STMT(Scr_Print("F4", true));
-        STMT(Locate(17, 57));
-        STMT(Scr_Print(Str_Chr(26), true));
-        STMT(Locate(17, 63));
-        STMT(Scr_Print(Str_Chr(27), true));
-        STMT(Locate(17, 69));
-        STMT(Scr_Print(Str_Chr(17) + Str_Chr(0xD9), true));
-    }
-
-    // The menu box.
-    STMT(Colour(kLightRed));
-    STMT(Locate(19, 8));
-    STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
-    for (int64_t row = 20; row <= 27; ++row) {
-        STMT(Locate(row, 8));
-        STMT(Scr_Print(bar, false));
-        STMT(Scr_Print(Scr_Tab(73), false));
-        STMT(Scr_Print(bar, true));
-    }
-    STMT(Locate(28, 8));
-    STMT(Scr_Print(FrameLine(kBottomLeft, 64, kBottomRight), true));
-    STMT(Colour(kYellow));
-    STMT(Locate(20, 36));
-    STMT(Scr_Print("M  E  N  U", true));
+    DrawInstructions(bar, bankCities[static_cast<size_t>(bankCityNumber)], stolenSum);
+    DrawMenuBox(bar);
 
     STMT(selected = static_cast<int16_t>(MenuItem::Sound));
     if (playMinutes == 0) STMT(playMinutes = kFirstPlayMinutes);
-
     const std::array<MenuFrame, 5> frames = {MenuFrame{}, MenuFrame{22, 10, 10},
                                              MenuFrame{22, 34, 13}, MenuFrame{22, 59, 11},
                                              MenuFrame{25, 22, 35}};
     END_STATEMENT;
-    for (int16_t item = 1; item <= 3; ++item) {
-        STMT(Colour(item == selected ? kWhite : kGreen));
-        DrawWholeFrame(frames[static_cast<size_t>(item)]);
-    }
-    STMT(Colour(kGreen));
-    DrawWholeFrame(frames[4]);
-
-    STMT(Colour(kLightGreen));
-    STMT(Locate(23, 12));
-    STMT(Scr_Print(Say("Suono:"), true));
-    STMT(Locate(23, 36));
-    STMT(Scr_Print(Say("Esci al DOS"), true));
-    STMT(Locate(23, 61));
-    STMT(Scr_Print(Say("G I O C O"), true));
-    STMT(Locate(26, 24));
-    STMT(Scr_Print(Say("Tempo:"), true));
-    DrawGauge(playMinutes);
-
-    STMT(Colour(kLightCyan));
-    PrintSoundSwitch(soundOff);
-    STMT(Locate(26, 50));
-    STMT(Scr_Print(Num_ToText(playMinutes) + " ", false));
-    // "min." stands in column 54 whatever the number's width, so a later redraw of a
-    // two-digit number (which reaches column 53) never covers its first letter.
-    STMT(Scr_Print(Scr_Tab(54), false));
-    STMT(Scr_Print(Say("min."), true));
-
+    DrawMenuItems(frames, selected, soundOff, playMinutes);
     STMT(Snd_PlayFile("Presenta.ogg", 1, 0, 1));
-
-    int16_t direction = 0;
-    END_STATEMENT;
-    for (;;) {
-        RtString key;
-        END_STATEMENT;
-        STMT(key = Kbd_Inkey());
-        const RtString last = Str_Right(key, 1);
-        END_STATEMENT;
-        const auto item = static_cast<MenuItem>(selected);
-        bool move = false;
-        if (last == "M") {
-            STMT(direction = 1);
-            move = true;
-        } else if (last == "K") {
-            STMT(direction = -1);
-            move = true;
-        } else if (last == "\r") {
-            if (item == MenuItem::Sound) {
-                STMT(soundOff = soundOff == 0 ? 1 : 0);
-                STMT(Colour(kLightCyan));
-                PrintSoundSwitch(soundOff);
-                STMT(Snd_PlayMacro("L50O4a"));
-            } else if (item == MenuItem::ExitToDos) {
-                ExitToDos();
-            } else if (item == MenuItem::Play) {
-                break;
-            } else {
-                if (playMinutes < kMostPlayMinutes) STMT(playMinutes = playMinutes + 1);
-                RedrawTime(playMinutes);
-                STMT(Snd_PlayMacro("L50O4a"));
-            }
-        } else if (last == "\b") {
-            if (item == MenuItem::Time) {
-                if (playMinutes > kFewestPlayMinutes) STMT(playMinutes = playMinutes - 1);
-                RedrawTime(playMinutes);
-                STMT(Snd_PlayMacro("L50O3c"));
-            }
-        } else if (last == " ") {
-            if (item == MenuItem::ExitToDos) ExitToDos();
-            if (item == MenuItem::Play) break;
-        }
-        if (move) {
-            STMT(Colour(kGreen));
-            RedrawFrame(frames[static_cast<size_t>(selected)]);
-            STMT(selected = static_cast<int16_t>(selected + direction));
-            if (selected == 5) STMT(selected = 1);
-            if (selected == 0) STMT(selected = 4);
-            STMT(Colour(kWhite));
-            RedrawFrame(frames[static_cast<size_t>(selected)]);
-        }
-    }
-
-    // The game begins: a wait notice while the case is made and the pictures load.
-    STMT(ClearScreen());
-    STMT(Colour(kWhite));
-    STMT(SetMode(kDisclaimerMode));
-    STMT(Locate(10, 12));
-    STMT(Scr_Print(Say("Attendere prego....."), true));
+    RunMenu(frames, selected, soundOff, playMinutes);
+    ShowWaitNotice();
 }
