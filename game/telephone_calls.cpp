@@ -1,6 +1,8 @@
 // The words of a telephone conversation: greeting, introduction, clues and confession.
 #include "telephone_calls.h"
 
+#include <utility>
+
 #include "numbers.h"
 #include "strings_ops.h"
 #include "texts.h"
@@ -51,106 +53,146 @@ void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const
          Fill(line.substr(at), factValues));
 }
 
-// The clue in another language: the same draws in the same order as the Italian, the facts
-// written into whole sentences.
-TextPieces TranslatedClue(int16_t kind, bool invented, const Suspects& suspects,
-                          int16_t culpritIndex, const RtString& culpritNumber, int16_t daysAgo,
-                          const RandomDraw& draw) {
+// What a clue is made of: whether it is invented, the suspects, the culprit and its number,
+// the days since the sighting and the draws that pick the invented facts. Each kind of clue
+// makes its draws in the same order in every language.
+struct ClueSource {
+    bool invented;
+    const Suspects& suspects;
+    const Suspect& culprit;
+    const RtString& culpritNumber;
+    int16_t daysAgo;
+    const RandomDraw& draw;
+
+    const Suspect& AnySuspect() const { return SuspectAt(suspects, draw(10, 1)); }
+};
+
+// A clue as it is written: its sentences first, then its facts over them.
+struct ClueLines {
     TextPieces sentences;
     TextPieces facts;
-    const Suspect& culprit = SuspectAt(suspects, culpritIndex);
-    const auto line = [&](int16_t row, const RtString& text,
-                          std::initializer_list<Placeholder> values) {
+
+    // A line of the clue in another language (see TranslatedLine).
+    void Line(int16_t row, const RtString& text, std::initializer_list<Placeholder> values) {
         TranslatedLine(sentences, facts, row, text, values);
-    };
+    }
+    TextPieces Joined() {
+        sentences.insert(sentences.end(), facts.begin(), facts.end());
+        return std::move(sentences);
+    }
+};
+
+// ---- The clues in another language: the facts written into whole sentences ----
+
+void TranslatedNameAndFirstDigit(const ClueSource& s, ClueLines& clue) {
+    RtString letter = Str_Left(s.culprit.firstName, 1);
+    RtString digit = Str_Left(s.culpritNumber, 1);
+    if (s.invented) {
+        letter = Str_Left(s.AnySuspect().firstName, 1);
+        digit = Str_Mid("1234567890", s.draw(9, 1), 1);
+    }
+    clue.Line(18, SayId("clue1.line1"), {});
+    clue.Line(19, SayId("clue1.line2"), {{"letter", letter}});
+    clue.Line(20, SayId("clue1.line3"), {});
+    clue.Line(21, SayId("clue1.line4"), {{"digit", digit}});
+}
+
+void TranslatedEyesAndAge(const ClueSource& s, ClueLines& clue) {
+    RtString eyes = s.culprit.eyes;
+    RtString age = Str_TrimLeft(s.culprit.age);
+    if (s.invented) {
+        eyes = s.AnySuspect().eyes;
+        age = Digits(s.draw(60, 20));
+    }
+    clue.Line(18, SayId("clue2.line1"), {});
+    clue.Line(19, SayId("clue2.line2"), {{"eyes", SayValue("eyes", eyes)}});
+    clue.Line(20, SayId("clue2.line3"), {{"age", age}});
+}
+
+void TranslatedSurnameAndLastDigits(const ClueSource& s, ClueLines& clue) {
+    RtString letter = Str_Left(s.culprit.surname, 1);
+    RtString fifth = Str_Mid(s.culpritNumber, 5, 1);
+    RtString sixth = Str_Mid(s.culpritNumber, 6, 1);
+    if (s.invented) {
+        letter = Str_Left(s.AnySuspect().surname, 1);
+        fifth = Digits(s.draw(10, 0));
+        sixth = Digits(s.draw(10, 0));
+    }
+    clue.Line(18, SayId("clue3.line1"), {});
+    clue.Line(19, SayId("clue3.line2"), {{"letter", letter}});
+    clue.Line(20, SayId("clue3.line3"), {});
+    clue.Line(21, SayId("clue3.line4"), {{"digit5", fifth}, {"digit6", sixth}});
+}
+
+void TranslatedCityAndHeight(const ClueSource& s, ClueLines& clue) {
+    const Suspect* from = &s.culprit;
+    const Suspect* tall = &s.culprit;
+    if (s.invented) {
+        from = &s.AnySuspect();
+        tall = &s.AnySuspect();
+    }
+    clue.Line(18, SayId("clue4.line1"), {{"city", from->city}});
+    clue.Line(19, SayId("clue4.line2"),
+              {{"height", Fill(SayId("clue4.height"), {{"cm", tall->height}})}});
+}
+
+void TranslatedHairAndFirstDigits(const ClueSource& s, ClueLines& clue) {
+    const Suspect* subject = &s.culprit;
+    RtString digits = Str_Left(s.culpritNumber, 3);
+    if (s.invented) {
+        subject = &s.AnySuspect();
+        digits = Digits(s.draw(898, 101));
+    }
+    TranslatedLine(clue.sentences, clue.facts, 18,
+                   s.daysAgo == 1 ? SayId("clue5.line1_one_day") : SayId("clue5.line1"), {},
+                   {{"days", Digits(s.daysAgo)}});
+    clue.Line(19, subject->hair == "calvo" ? SayId("clue5.line2_bald") : SayId("clue5.line2"),
+              {{"hair", SayValue("hair", subject->hair)}});
+    clue.Line(20, SayId("clue5.line3"), {});
+    clue.Line(21, SayId("clue5.line4"), {{"digits", digits}});
+}
+
+void TranslatedInitialsAndDigitSum(const ClueSource& s, ClueLines& clue) {
+    const Suspect* named = &s.culprit;
+    RtString sum = Digits(DigitSum(Str_Right(s.culpritNumber, 3)));
+    if (s.invented) {
+        named = &s.AnySuspect();
+        sum = Digits(s.draw(15, 9));
+    }
+    clue.Line(18, SayId("clue6.line1"), {});
+    clue.Line(19, SayId("clue6.line2"),
+              {{"first", Str_Left(named->firstName, 1)}, {"last", Str_Left(named->surname, 1)}});
+    clue.Line(20, SayId("clue6.line3"), {});
+    clue.Line(21, SayId("clue6.line4"), {{"sum", sum}});
+}
+
+// The clue in another language: the same draws in the same order as the Italian, the facts
+// written into whole sentences.
+TextPieces TranslatedClue(int16_t kind, const ClueSource& source) {
+    ClueLines clue;
     switch (kind) {
-        case 1: {
-            RtString letter = Str_Left(culprit.firstName, 1);
-            RtString digit = Str_Left(culpritNumber, 1);
-            if (invented) {
-                letter = Str_Left(SuspectAt(suspects, draw(10, 1)).firstName, 1);
-                digit = Str_Mid("1234567890", draw(9, 1), 1);
-            }
-            line(18, SayId("clue1.line1"), {});
-            line(19, SayId("clue1.line2"), {{"letter", letter}});
-            line(20, SayId("clue1.line3"), {});
-            line(21, SayId("clue1.line4"), {{"digit", digit}});
+        case 1:
+            TranslatedNameAndFirstDigit(source, clue);
             break;
-        }
-        case 2: {
-            RtString eyes = culprit.eyes;
-            RtString age = Str_TrimLeft(culprit.age);
-            if (invented) {
-                eyes = SuspectAt(suspects, draw(10, 1)).eyes;
-                age = Digits(draw(60, 20));
-            }
-            line(18, SayId("clue2.line1"), {});
-            line(19, SayId("clue2.line2"), {{"eyes", SayValue("eyes", eyes)}});
-            line(20, SayId("clue2.line3"), {{"age", age}});
+        case 2:
+            TranslatedEyesAndAge(source, clue);
             break;
-        }
-        case 3: {
-            RtString letter = Str_Left(culprit.surname, 1);
-            RtString fifth = Str_Mid(culpritNumber, 5, 1);
-            RtString sixth = Str_Mid(culpritNumber, 6, 1);
-            if (invented) {
-                letter = Str_Left(SuspectAt(suspects, draw(10, 1)).surname, 1);
-                fifth = Digits(draw(10, 0));
-                sixth = Digits(draw(10, 0));
-            }
-            line(18, SayId("clue3.line1"), {});
-            line(19, SayId("clue3.line2"), {{"letter", letter}});
-            line(20, SayId("clue3.line3"), {});
-            line(21, SayId("clue3.line4"), {{"digit5", fifth}, {"digit6", sixth}});
+        case 3:
+            TranslatedSurnameAndLastDigits(source, clue);
             break;
-        }
-        case 4: {
-            const Suspect* from = &culprit;
-            const Suspect* tall = &culprit;
-            if (invented) {
-                from = &SuspectAt(suspects, draw(10, 1));
-                tall = &SuspectAt(suspects, draw(10, 1));
-            }
-            line(18, SayId("clue4.line1"), {{"city", from->city}});
-            line(19, SayId("clue4.line2"),
-                 {{"height", Fill(SayId("clue4.height"), {{"cm", tall->height}})}});
+        case 4:
+            TranslatedCityAndHeight(source, clue);
             break;
-        }
-        case 5: {
-            const Suspect* subject = &culprit;
-            RtString digits = Str_Left(culpritNumber, 3);
-            if (invented) {
-                subject = &SuspectAt(suspects, draw(10, 1));
-                digits = Digits(draw(898, 101));
-            }
-            TranslatedLine(sentences, facts, 18,
-                           daysAgo == 1 ? SayId("clue5.line1_one_day") : SayId("clue5.line1"), {},
-                           {{"days", Digits(daysAgo)}});
-            line(19, subject->hair == "calvo" ? SayId("clue5.line2_bald") : SayId("clue5.line2"),
-                 {{"hair", SayValue("hair", subject->hair)}});
-            line(20, SayId("clue5.line3"), {});
-            line(21, SayId("clue5.line4"), {{"digits", digits}});
+        case 5:
+            TranslatedHairAndFirstDigits(source, clue);
             break;
-        }
-        case 6: {
-            const Suspect* named = &culprit;
-            RtString sum = Digits(DigitSum(Str_Right(culpritNumber, 3)));
-            if (invented) {
-                named = &SuspectAt(suspects, draw(10, 1));
-                sum = Digits(draw(15, 9));
-            }
-            line(18, SayId("clue6.line1"), {});
-            line(19, SayId("clue6.line2"),
-                 {{"first", Str_Left(named->firstName, 1)}, {"last", Str_Left(named->surname, 1)}});
-            line(20, SayId("clue6.line3"), {});
-            line(21, SayId("clue6.line4"), {{"sum", sum}});
+        case 6:
+            TranslatedInitialsAndDigitSum(source, clue);
             break;
-        }
         default:
             break;
     }
-    sentences.insert(sentences.end(), facts.begin(), facts.end());
-    return sentences;
+    return clue.Joined();
 }
 
 // A witness's introduction in another language: whole sentences, the age without its blank
@@ -229,121 +271,143 @@ void DrawReliability(ClueChoice& choice, WitnessMemory& memory, int16_t witness,
     memory.clueKind.at(static_cast<size_t>(witness)) = choice.kind;
 }
 
+namespace {
+
+// ---- The clues in Italian, as the game prints them ----
+
+void NameAndFirstDigit(const ClueSource& s, ClueLines& clue) {
+    Sentence(clue.sentences, 18, 5, "Ho scoperto che il nome del colpevole");
+    Sentence(clue.sentences, 19, 5, "inizia con la lettera ");
+    Sentence(clue.sentences, 20, 5, "IL suo numero di telefono ");
+    Sentence(clue.sentences, 21, 5, "dovrebbe iniziare col numero ");
+    if (s.invented) {
+        const int32_t a = s.draw(10, 1);
+        const int32_t b = s.draw(9, 1);
+        Fact(clue.facts, 19, 27, Str_Left(SuspectAt(s.suspects, a).firstName, 1) + ".");
+        Fact(clue.facts, 21, 34, Str_Mid("1234567890", b, 1) + ".");
+    } else {
+        Fact(clue.facts, 19, 27, Str_Left(s.culprit.firstName, 1) + ".");
+        Fact(clue.facts, 21, 34, Str_Left(s.culpritNumber, 1) + ".");
+    }
+}
+
+// The witness's "certo" turns into "certa" when she is a woman.
+void EyesAndAge(const ClueSource& s, const RtString& sexLetter, ClueLines& clue) {
+    Sentence(clue.sentences, 18, 5, "Sono certo che il colpevole ha gli occhi");
+    if (sexLetter == "a") Sentence(clue.sentences, 18, 14, "a");
+    Sentence(clue.sentences, 20, 5, RtString("La sua et") + kAGrave + " " + kEGrave);
+    if (s.invented) {
+        const int32_t a = s.draw(10, 1);
+        const int32_t g = s.draw(60, 20);
+        Fact(clue.facts, 19, 5, SuspectAt(s.suspects, a).eyes);
+        Fact(clue.facts, 20, 17, Num_ToText(g) + " " + "anni.");
+    } else {
+        Fact(clue.facts, 19, 5, s.culprit.eyes);
+        Fact(clue.facts, 20, 17, s.culprit.age + " anni.");
+    }
+}
+
+void SurnameAndLastDigits(const ClueSource& s, ClueLines& clue) {
+    Sentence(clue.sentences, 18, 5, "Ho scoperto che il cognome del colpevole");
+    Sentence(clue.sentences, 19, 5, "inizia con la lettera");
+    Sentence(clue.sentences, 20, 5, "Le cifre finali del suo numero di");
+    Sentence(clue.sentences, 21, 5, "telefono sono");
+    if (s.invented) {
+        const int32_t a = s.draw(10, 1);
+        const int32_t d = s.draw(10, 0);
+        const int32_t e = s.draw(10, 0);
+        Fact(clue.facts, 19, 27, Str_Left(SuspectAt(s.suspects, a).surname, 1));
+        Fact(clue.facts, 21, 18, Num_ToText(d) + " " + "e" + Num_ToText(e) + ".");
+    } else {
+        Fact(clue.facts, 19, 27, Str_Left(s.culprit.surname, 1));
+        Fact(clue.facts, 21, 19,
+             Str_Mid(s.culpritNumber, 5, 1) + " e " + Str_Mid(s.culpritNumber, 6, 1) + ".");
+    }
+}
+
+void CityAndHeight(const ClueSource& s, ClueLines& clue) {
+    Sentence(clue.sentences, 18, 5, RtString("Il colpevole ") + kEGrave + " di");
+    Sentence(clue.sentences, 19, 5, RtString("Secondo me ") + kEGrave + " alto");
+    if (s.invented) {
+        const int32_t a = s.draw(10, 1);
+        const int32_t b = s.draw(10, 1);
+        Fact(clue.facts, 18, 23, SuspectAt(s.suspects, a).city + ".");
+        Fact(clue.facts, 19, 23, "1 metro e " + SuspectAt(s.suspects, b).height + ".");
+    } else {
+        Fact(clue.facts, 18, 23, s.culprit.city + ".");
+        Fact(clue.facts, 19, 23, "1 metro e " + s.culprit.height + ".");
+    }
+}
+
+void HairAndFirstDigits(const ClueSource& s, ClueLines& clue) {
+    const Suspect* subject = &s.culprit;
+    int32_t n = 0;
+    if (s.invented) {
+        subject = &s.AnySuspect();
+        n = s.draw(898, 101);
+    }
+    const bool bald = subject->hair == "calvo";
+    Sentence(clue.sentences, 18, 5,
+             "Ho visto il colpevole" + Num_ToText(s.daysAgo) + " " + "giorni fa, egli");
+    if (s.daysAgo == 1) Sentence(clue.sentences, 18, 34, "o");
+    Sentence(clue.sentences, 19, 5, bald ? RtString(kEGrave) : RtString("ha i capelli"));
+    Sentence(clue.sentences, 20, 5, "Le prime tre cifre del suo numero di");
+    Sentence(clue.sentences, 21, 5, "telefono sono");
+    Fact(clue.facts, 19, bald ? 7 : 18, subject->hair + ".");
+    if (s.invented) {
+        Fact(clue.facts, 21, 19, "-" + Num_ToText(n) + " " + "-");
+    } else {
+        Fact(clue.facts, 21, 19, "- " + Str_Left(s.culpritNumber, 3) + " -");
+    }
+}
+
+void InitialsAndDigitSum(const ClueSource& s, ClueLines& clue) {
+    Sentence(clue.sentences, 18, 5, "Ho saputo che le iniziali del colpevole sono:");
+    Sentence(clue.sentences, 20, 5, "La somma delle ultime tre cifre del suo");
+    Sentence(clue.sentences, 21, 5, RtString("numero di telefono ") + kEAcute);
+    if (s.invented) {
+        const int32_t a = s.draw(10, 1);
+        const int32_t sum = s.draw(15, 9);
+        Fact(clue.facts, 19, 5, Initials(SuspectAt(s.suspects, a)));
+        Fact(clue.facts, 21, 25, Num_ToText(sum) + ".");
+    } else {
+        Fact(clue.facts, 19, 5, Initials(s.culprit));
+        Fact(clue.facts, 21, 25, Num_ToText(DigitSum(Str_Right(s.culpritNumber, 3))) + ".");
+    }
+}
+
+}  // namespace
+
 TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culpritIndex,
                     const RtString& culpritNumber, int16_t daysAgo, const RtString& sexLetter,
                     const RandomDraw& draw) {
-    if (!Texts_Italian()) {
-        return TranslatedClue(kind, invented, suspects, culpritIndex, culpritNumber, daysAgo, draw);
-    }
-    TextPieces sentences;
-    TextPieces facts;
-    const Suspect& culprit = SuspectAt(suspects, culpritIndex);
+    const ClueSource source{invented,      suspects, SuspectAt(suspects, culpritIndex),
+                            culpritNumber, daysAgo,  draw};
+    if (!Texts_Italian()) return TranslatedClue(kind, source);
+    ClueLines clue;
     switch (kind) {
-        case 1: {
-            Sentence(sentences, 18, 5, "Ho scoperto che il nome del colpevole");
-            Sentence(sentences, 19, 5, "inizia con la lettera ");
-            Sentence(sentences, 20, 5, "IL suo numero di telefono ");
-            Sentence(sentences, 21, 5, "dovrebbe iniziare col numero ");
-            if (invented) {
-                const int32_t a = draw(10, 1);
-                const int32_t b = draw(9, 1);
-                Fact(facts, 19, 27, Str_Left(SuspectAt(suspects, a).firstName, 1) + ".");
-                Fact(facts, 21, 34, Str_Mid("1234567890", b, 1) + ".");
-            } else {
-                Fact(facts, 19, 27, Str_Left(culprit.firstName, 1) + ".");
-                Fact(facts, 21, 34, Str_Left(culpritNumber, 1) + ".");
-            }
+        case 1:
+            NameAndFirstDigit(source, clue);
             break;
-        }
-        case 2: {
-            Sentence(sentences, 18, 5, "Sono certo che il colpevole ha gli occhi");
-            if (sexLetter == "a") Sentence(sentences, 18, 14, "a");
-            Sentence(sentences, 20, 5, RtString("La sua et") + kAGrave + " " + kEGrave);
-            if (invented) {
-                const int32_t a = draw(10, 1);
-                const int32_t g = draw(60, 20);
-                Fact(facts, 19, 5, SuspectAt(suspects, a).eyes);
-                Fact(facts, 20, 17, Num_ToText(g) + " " + "anni.");
-            } else {
-                Fact(facts, 19, 5, culprit.eyes);
-                Fact(facts, 20, 17, culprit.age + " anni.");
-            }
+        case 2:
+            EyesAndAge(source, sexLetter, clue);
             break;
-        }
-        case 3: {
-            Sentence(sentences, 18, 5, "Ho scoperto che il cognome del colpevole");
-            Sentence(sentences, 19, 5, "inizia con la lettera");
-            Sentence(sentences, 20, 5, "Le cifre finali del suo numero di");
-            Sentence(sentences, 21, 5, "telefono sono");
-            if (invented) {
-                const int32_t a = draw(10, 1);
-                const int32_t d = draw(10, 0);
-                const int32_t e = draw(10, 0);
-                Fact(facts, 19, 27, Str_Left(SuspectAt(suspects, a).surname, 1));
-                Fact(facts, 21, 18, Num_ToText(d) + " " + "e" + Num_ToText(e) + ".");
-            } else {
-                Fact(facts, 19, 27, Str_Left(culprit.surname, 1));
-                Fact(facts, 21, 19,
-                     Str_Mid(culpritNumber, 5, 1) + " e " + Str_Mid(culpritNumber, 6, 1) + ".");
-            }
+        case 3:
+            SurnameAndLastDigits(source, clue);
             break;
-        }
-        case 4: {
-            Sentence(sentences, 18, 5, RtString("Il colpevole ") + kEGrave + " di");
-            Sentence(sentences, 19, 5, RtString("Secondo me ") + kEGrave + " alto");
-            if (invented) {
-                const int32_t a = draw(10, 1);
-                const int32_t b = draw(10, 1);
-                Fact(facts, 18, 23, SuspectAt(suspects, a).city + ".");
-                Fact(facts, 19, 23, "1 metro e " + SuspectAt(suspects, b).height + ".");
-            } else {
-                Fact(facts, 18, 23, culprit.city + ".");
-                Fact(facts, 19, 23, "1 metro e " + culprit.height + ".");
-            }
+        case 4:
+            CityAndHeight(source, clue);
             break;
-        }
-        case 5: {
-            const Suspect* subject = &culprit;
-            int32_t n = 0;
-            if (invented) {
-                subject = &SuspectAt(suspects, draw(10, 1));
-                n = draw(898, 101);
-            }
-            const bool bald = subject->hair == "calvo";
-            Sentence(sentences, 18, 5,
-                     "Ho visto il colpevole" + Num_ToText(daysAgo) + " " + "giorni fa, egli");
-            if (daysAgo == 1) Sentence(sentences, 18, 34, "o");
-            Sentence(sentences, 19, 5, bald ? RtString(kEGrave) : RtString("ha i capelli"));
-            Sentence(sentences, 20, 5, "Le prime tre cifre del suo numero di");
-            Sentence(sentences, 21, 5, "telefono sono");
-            Fact(facts, 19, bald ? 7 : 18, subject->hair + ".");
-            if (invented) {
-                Fact(facts, 21, 19, "-" + Num_ToText(n) + " " + "-");
-            } else {
-                Fact(facts, 21, 19, "- " + Str_Left(culpritNumber, 3) + " -");
-            }
+        case 5:
+            HairAndFirstDigits(source, clue);
             break;
-        }
-        case 6: {
-            Sentence(sentences, 18, 5, "Ho saputo che le iniziali del colpevole sono:");
-            Sentence(sentences, 20, 5, "La somma delle ultime tre cifre del suo");
-            Sentence(sentences, 21, 5, RtString("numero di telefono ") + kEAcute);
-            if (invented) {
-                const int32_t a = draw(10, 1);
-                const int32_t s = draw(15, 9);
-                Fact(facts, 19, 5, Initials(SuspectAt(suspects, a)));
-                Fact(facts, 21, 25, Num_ToText(s) + ".");
-            } else {
-                Fact(facts, 19, 5, Initials(culprit));
-                Fact(facts, 21, 25, Num_ToText(DigitSum(Str_Right(culpritNumber, 3))) + ".");
-            }
+        case 6:
+            InitialsAndDigitSum(source, clue);
             break;
-        }
         default:
             break;
     }
-    sentences.insert(sentences.end(), facts.begin(), facts.end());
-    return sentences;
+    return clue.Joined();
 }
 
 RtString Farewell(const Witness& witness) {
