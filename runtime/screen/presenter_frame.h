@@ -12,10 +12,6 @@
 
 namespace present_detail {
 
-// More separate changed bands than this are shown as one rectangle around them all: each
-// rectangle is a request to the display.
-constexpr size_t kMostRects = 16;
-
 // The changed pixels of one page row: columns first .. last - 1; none when last <= first.
 struct Span {
     int first = 0;
