@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # Lists the longest C++ functions of the tracked sources, to find the ones to split.
-"""Usage: tools/longest_functions.py [--most N] [FOLDER...]
+"""Lists the longest C++ functions of the tracked sources.
 
 Asks Universal Ctags for every function's first and last line (lambdas are part of
 the function that holds them) in the C++ files git tracks below the folders given
@@ -36,7 +36,8 @@ def functions(files):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--most", type=int, default=15, help="how many rows (15)")
     parser.add_argument("folders", nargs="*", help="folders to read (the whole tree)")
     args = parser.parse_args()
