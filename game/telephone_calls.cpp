@@ -62,6 +62,8 @@ struct ClueSource {
     const Suspect& culprit;
     const RtString& culpritNumber;
     int16_t daysAgo;
+    // The last letter of the witness's first name: "a" for a woman.
+    const RtString& sexLetter;
     const RandomDraw& draw;
 
     const Suspect& AnySuspect() const { return SuspectAt(suspects, draw(10, 1)); }
@@ -166,35 +168,6 @@ void TranslatedInitialsAndDigitSum(const ClueSource& s, ClueLines& clue) {
     clue.Line(21, SayId("clue6.line4"), {{"sum", sum}});
 }
 
-// The clue in another language: the same draws in the same order as the Italian, the facts
-// written into whole sentences.
-TextPieces TranslatedClue(int16_t kind, const ClueSource& source) {
-    ClueLines clue;
-    switch (kind) {
-        case 1:
-            TranslatedNameAndFirstDigit(source, clue);
-            break;
-        case 2:
-            TranslatedEyesAndAge(source, clue);
-            break;
-        case 3:
-            TranslatedSurnameAndLastDigits(source, clue);
-            break;
-        case 4:
-            TranslatedCityAndHeight(source, clue);
-            break;
-        case 5:
-            TranslatedHairAndFirstDigits(source, clue);
-            break;
-        case 6:
-            TranslatedInitialsAndDigitSum(source, clue);
-            break;
-        default:
-            break;
-    }
-    return clue.Joined();
-}
-
 // A witness's introduction in another language: whole sentences, the age without its blank
 // and the profession as the catalogue says it, uncut.
 TextPieces TranslatedIntroduction(const Witness& witness, const RtString& greeting) {
@@ -292,9 +265,9 @@ void NameAndFirstDigit(const ClueSource& s, ClueLines& clue) {
 }
 
 // The witness's "certo" turns into "certa" when she is a woman.
-void EyesAndAge(const ClueSource& s, const RtString& sexLetter, ClueLines& clue) {
+void EyesAndAge(const ClueSource& s, ClueLines& clue) {
     Sentence(clue.sentences, 18, 5, "Sono certo che il colpevole ha gli occhi");
-    if (sexLetter == "a") Sentence(clue.sentences, 18, 14, "a");
+    if (s.sexLetter == "a") Sentence(clue.sentences, 18, 14, "a");
     Sentence(clue.sentences, 20, 5, RtString("La sua et") + kAGrave + " " + kEGrave);
     if (s.invented) {
         const int32_t a = s.draw(10, 1);
@@ -376,36 +349,33 @@ void InitialsAndDigitSum(const ClueSource& s, ClueLines& clue) {
     }
 }
 
+// Who writes each kind of clue, in Italian as the game prints it and in another language (the
+// facts written into whole sentences, from the same draws in the same order).
+using ClueWriter = void (*)(const ClueSource&, ClueLines&);
+struct ClueWriters {
+    ClueWriter italian;
+    ClueWriter translated;
+};
+constexpr ClueWriters kClueWriters[kClueKinds] = {
+    {NameAndFirstDigit, TranslatedNameAndFirstDigit},
+    {EyesAndAge, TranslatedEyesAndAge},
+    {SurnameAndLastDigits, TranslatedSurnameAndLastDigits},
+    {CityAndHeight, TranslatedCityAndHeight},
+    {HairAndFirstDigits, TranslatedHairAndFirstDigits},
+    {InitialsAndDigitSum, TranslatedInitialsAndDigitSum},
+};
+
 }  // namespace
 
 TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culpritIndex,
                     const RtString& culpritNumber, int16_t daysAgo, const RtString& sexLetter,
                     const RandomDraw& draw) {
-    const ClueSource source{invented,      suspects, SuspectAt(suspects, culpritIndex),
-                            culpritNumber, daysAgo,  draw};
-    if (!Texts_Italian()) return TranslatedClue(kind, source);
+    const Suspect& culprit = SuspectAt(suspects, culpritIndex);
+    const ClueSource source{invented, suspects, culprit, culpritNumber, daysAgo, sexLetter, draw};
     ClueLines clue;
-    switch (kind) {
-        case 1:
-            NameAndFirstDigit(source, clue);
-            break;
-        case 2:
-            EyesAndAge(source, sexLetter, clue);
-            break;
-        case 3:
-            SurnameAndLastDigits(source, clue);
-            break;
-        case 4:
-            CityAndHeight(source, clue);
-            break;
-        case 5:
-            HairAndFirstDigits(source, clue);
-            break;
-        case 6:
-            InitialsAndDigitSum(source, clue);
-            break;
-        default:
-            break;
+    if (kind >= 1 && kind <= kClueKinds) {
+        const ClueWriters& writers = kClueWriters[static_cast<size_t>(kind - 1)];
+        (Texts_Italian() ? writers.italian : writers.translated)(source, clue);
     }
     return clue.Joined();
 }
