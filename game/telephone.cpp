@@ -14,8 +14,8 @@
 #include "screen_statements.h"
 #include "strings_ops.h"
 #include "suspect_list.h"
+#include "telephone_game.h"
 #include "telephone_rules.h"
-#include "telephone_screen.h"
 
 namespace {
 

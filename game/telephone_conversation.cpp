@@ -10,7 +10,7 @@
 #include "sound.h"
 #include "strings_ops.h"
 #include "telephone_calls.h"
-#include "telephone_screen.h"
+#include "telephone_game.h"
 #include "texts.h"
 
 namespace phone_detail {

@@ -6,7 +6,7 @@
 #include "screen.h"
 #include "screen_statements.h"
 #include "strings_ops.h"
-#include "telephone_screen.h"
+#include "telephone_game.h"
 #include "texts.h"
 
 namespace phone_detail {

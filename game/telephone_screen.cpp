@@ -1,7 +1,5 @@
 // The telephone screen's drawing: its pictures, frames, dial and panels, the notice, the
 // dialling tone, the time-out and the end of the program, and the small statements they share.
-#include "telephone_screen.h"
-
 #include "errors.h"
 #include "graphics.h"
 #include "keyboard.h"
@@ -11,6 +9,7 @@
 #include "screen_statements.h"
 #include "sound.h"
 #include "strings_ops.h"
+#include "telephone_game.h"
 #include "texts.h"
 
 namespace phone_detail {

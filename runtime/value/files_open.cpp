@@ -2,7 +2,6 @@
 // beside the old one (or held for a rewrite in place), the other modes in place, and the copy
 // of a missing file.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
