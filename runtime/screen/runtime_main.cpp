@@ -316,8 +316,8 @@ uint64_t Rt_EventPasses() { return g_event_passes.load(std::memory_order_acquire
 
 namespace {
 
-// Everything a run keeps from a run before it is forgotten first, so that runs in one process
-// (the tests) start alike.
+// Forgets what an earlier run in this process left behind, so that every run (the tests make
+// many) starts alike.
 void ResetRuntime() {
     Rt_ResetWords();
     g_runtime = Runtime{};
@@ -383,6 +383,7 @@ LoopState SynchroniseClock() {
 int StartWindowServices(plat::SdlSession& session) {
     // The TrueType library is only opened and closed here; the game draws no TrueType text.
     if (!session.start_ttf()) return kExitTtfInit;
+    // Lock and modifier keys as the system has them.
     Kbd_SyncLockKeys(plat::Plat().window->lock_keys(), true);
     // The scratch surface for the input-method composition line.
     if (!session.make_scratch_surface()) return kExitScratchSurface;
