@@ -114,6 +114,7 @@ RtString CulpritNameText(const Telephone& t);
 
 // ---- The screen (telephone_screen.cpp) ----
 
+// The whole screen: frames, panels, the dial and the busy numbers stored so far.
 void DrawScreen(Telephone& t);
 // The left panel: the target block, the line along the foot and the small telephone.
 void DrawPanel(Telephone& t);
@@ -121,7 +122,9 @@ void DrawPanel(Telephone& t);
 void ShowNotice(Telephone& t);
 // The dialling tone with the lamp blinking, until a key comes; returns the key.
 RtString WaitingTone(Telephone& t);
+// The time has run out: its notice and sound, and the game marked as timed out.
 void TimeOut(Telephone& t);
+// Esc: two tones, the closing tune and the runtime's end prompt.
 [[noreturn]] void EndProgram();
 
 // ---- Choosing and dialling digits, browsing the lines (telephone_dialling.cpp) ----
