@@ -1,7 +1,6 @@
-// Keyboard: translation of SDL key events, the held-keys list, KeyTable, the key ring, Kbd_Inkey.
+// Keyboard: translation of the window's key events, the held-keys list, KeyTable, the key ring,
+// Kbd_Inkey.
 #include "keyboard.h"
-
-#include <SDL_keysym.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,8 @@
 #include "shared_words.h"
 
 namespace {
+
+using plat::Key;
 
 // ---- KeyTable -------------------------------------------------------------------------------
 
@@ -186,7 +187,7 @@ int32_t CharCode(uint32_t code_point) {
 
 struct HeldKey {
     int32_t code = 0;
-    uint32_t sym = 0;  // the SDL key whose release releases this code; 0 for none
+    Key sym = Key::Unknown;  // the key whose release releases this code; Unknown for none
 };
 
 struct AltCodeEntry {
@@ -200,7 +201,7 @@ struct AltCodeEntry {
 struct KeyboardState {
     std::vector<HeldKey> held;
     AltCodeEntry altCode;
-    uint32_t currentSym = 0;   // SDL key of the event being handled
+    Key currentSym = Key::Unknown;  // key of the event being handled
     bool currentCtrl = false;  // the event being handled says a Ctrl key is down
     bool hadFocus = true;
 };
@@ -229,7 +230,7 @@ bool AltGrHeld() {
            !InHeldList(kKeyLeftAlt) && !ShiftHeld();
 }
 
-void AddHeld(int32_t code, uint32_t sym) {
+void AddHeld(int32_t code, Key sym) {
     if (!InHeldList(code)) g_keyboard.held.push_back({code, sym});
 }
 
@@ -241,7 +242,7 @@ void ToggleState(int32_t pseudo_key) {
     if (InHeldList(pseudo_key)) {
         RemoveHeld(pseudo_key);
     } else {
-        AddHeld(pseudo_key, 0);
+        AddHeld(pseudo_key, Key::Unknown);
     }
 }
 
@@ -299,13 +300,18 @@ uint32_t ChooseColumn(const KeyTableRow& row) {
     return row.plain;
 }
 
-// ---- Translation of SDL events ----------------------------------------------------------------
+// ---- Translation of the window's key events ---------------------------------------------------
 
-bool IsAltSym(uint32_t sym) {
-    return sym == SDLK_LALT || sym == SDLK_RALT;
+// The runtime code of a key that types no character.
+int32_t WindowKeyCode(Key sym) {
+    return kKeyWindowBase + static_cast<int32_t>(plat::KeyNumber(sym));
 }
-bool IsKeypadDigitSym(uint32_t sym) {
-    return sym >= SDLK_KP0 && sym <= SDLK_KP9;
+
+bool IsAltSym(Key sym) {
+    return sym == Key::LeftAlt || sym == Key::RightAlt;
+}
+bool IsKeypadDigitSym(Key sym) {
+    return sym >= Key::Kp0 && sym <= Key::Kp9;
 }
 
 int32_t Letter(uint32_t lower_case) {
@@ -313,45 +319,45 @@ int32_t Letter(uint32_t lower_case) {
     return static_cast<int32_t>(upper ? lower_case - 'a' + 'A' : lower_case);
 }
 
-void HandleKeyDownEvent(uint32_t sym, uint32_t ch) {
+void HandleKeyDownEvent(Key sym, uint32_t ch) {
     // Alt-code entry: Alt starts it, keypad digits build the number, any other key cancels it.
     AltCodeEntry& entry = g_keyboard.altCode;
     if (IsAltSym(sym)) {
         if (!AltHeld()) entry = AltCodeEntry{true, false, 0};
     } else if (IsKeypadDigitSym(sym)) {
         if (entry.active) {
-            entry.value = entry.value * 10 + (sym - SDLK_KP0);
+            entry.value = entry.value * 10 + (plat::KeyNumber(sym) - plat::KeyNumber(Key::Kp0));
             entry.hasDigits = true;
         }
     } else {
         entry = AltCodeEntry{};
     }
 
-    if (ch == 127 && sym == SDLK_BACKSPACE) ch = 8;
-    if (ch == 127 && sym == SDLK_DELETE) ch = 0;
+    if (ch == 127 && sym == Key::Backspace) ch = 8;
+    if (ch == 127 && sym == Key::Delete) ch = 0;
 
     if (ch != 0) {
-        if (sym >= SDLK_KP0 && sym <= SDLK_KP_ENTER) {
-            Kbd_KeyDown(kKeySdlBase + static_cast<int32_t>(sym));
+        if (sym >= Key::Kp0 && sym <= Key::KpEnter) {
+            Kbd_KeyDown(WindowKeyCode(sym));
             return;
         }
         if (CtrlHeld()) {
             int32_t code = -1;
-            if (sym == SDLK_BACKSPACE)
+            if (sym == Key::Backspace)
                 code = 8;
             else if (ch == 10)
                 code = 13;
-            else if (sym == SDLK_ESCAPE)
+            else if (sym == Key::Escape)
                 code = 27;
-            else if (sym == SDLK_SPACE)
+            else if (sym == Key::Space)
                 code = 32;
             else if (ch == 30)
                 code = '6';
-            else if (ch == 27 && sym == SDLK_LEFTBRACKET)
+            else if (ch == 27 && sym == Key::LeftBracket)
                 code = '[';
-            else if (ch == 28 && sym == SDLK_BACKSLASH)
+            else if (ch == 28 && sym == Key::Backslash)
                 code = '\\';
-            else if (ch == 29 && sym == SDLK_RIGHTBRACKET)
+            else if (ch == 29 && sym == Key::RightBracket)
                 code = ']';
             else if (ch >= 1 && ch <= 26)
                 code = Letter('a' + ch - 1);
@@ -361,52 +367,57 @@ void HandleKeyDownEvent(uint32_t sym, uint32_t ch) {
             }
         }
         Kbd_KeyDownChar(ch);
-        if (sym == 0) Kbd_KeyUp(CharCode(ch));
+        if (sym == Key::Unknown) Kbd_KeyUp(CharCode(ch));
         return;
     }
 
+    const uint32_t number = plat::KeyNumber(sym);
+    const auto after = [number](Key first) {
+        return static_cast<int32_t>(number - plat::KeyNumber(first));
+    };
+    constexpr int32_t kF1Scan = 59, kF11Scan = 133;
     int32_t code = -1;
-    if (sym >= SDLK_KP0 && sym <= SDLK_KP_PERIOD) {
-        code = static_cast<int32_t>(sym) + (kKeyPadEdit0 - SDLK_KP0);
-    } else if (sym >= SDLK_KP_DIVIDE && sym <= SDLK_KP_ENTER) {
-        code = kKeySdlBase + static_cast<int32_t>(sym);
-    } else if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-        code = static_cast<int32_t>(sym - 223) * 256;
-    } else if (sym == SDLK_F11 || sym == SDLK_F12) {
-        code = static_cast<int32_t>(sym - 159) * 256;
-    } else if (sym == SDLK_HOME) {
+    if (sym >= Key::Kp0 && sym <= Key::KpPeriod) {
+        code = kKeyPadEdit0 + after(Key::Kp0);
+    } else if (sym >= Key::KpDivide && sym <= Key::KpEnter) {
+        code = WindowKeyCode(sym);
+    } else if (sym >= Key::F1 && sym <= Key::F10) {
+        code = (kF1Scan + after(Key::F1)) * 256;
+    } else if (sym == Key::F11 || sym == Key::F12) {
+        code = (kF11Scan + after(Key::F11)) * 256;
+    } else if (sym == Key::Home) {
         code = 0x4700;
-    } else if (sym == SDLK_UP) {
+    } else if (sym == Key::Up) {
         code = 0x4800;
-    } else if (sym == SDLK_PAGEUP) {
+    } else if (sym == Key::PageUp) {
         code = 0x4900;
-    } else if (sym == SDLK_LEFT) {
+    } else if (sym == Key::Left) {
         code = 0x4B00;
-    } else if (sym == SDLK_RIGHT) {
+    } else if (sym == Key::Right) {
         code = 0x4D00;
-    } else if (sym == SDLK_END) {
+    } else if (sym == Key::End) {
         code = 0x4F00;
-    } else if (sym == SDLK_DOWN) {
+    } else if (sym == Key::Down) {
         code = 0x5000;
-    } else if (sym == SDLK_PAGEDOWN) {
+    } else if (sym == Key::PageDown) {
         code = 0x5100;
-    } else if (sym == SDLK_INSERT) {
+    } else if (sym == Key::Insert) {
         code = 0x5200;
-    } else if (sym == SDLK_DELETE) {
+    } else if (sym == Key::Delete) {
         code = 0x5300;
-    } else if (CtrlHeld() && ((sym >= 32 && sym <= 96) || sym == SDLK_BACKSPACE ||
-                              sym == SDLK_TAB || sym == SDLK_RETURN || sym == SDLK_ESCAPE)) {
-        code = static_cast<int32_t>(sym);
-    } else if (sym >= 'a' && sym <= 'z') {
-        code = Letter(sym);
-    } else if (sym < 32 || sym > 127) {
-        code = kKeySdlBase + static_cast<int32_t>(sym);
+    } else if (CtrlHeld() && ((number >= 32 && number <= 96) || sym == Key::Backspace ||
+                              sym == Key::Tab || sym == Key::Return || sym == Key::Escape)) {
+        code = static_cast<int32_t>(number);
+    } else if (number >= 'a' && number <= 'z') {
+        code = Letter(number);
+    } else if (number < 32 || number > 127) {
+        code = WindowKeyCode(sym);
     }
     if (code >= 0) Kbd_KeyDown(code);
 }
 
-// Releases every code that the released SDL key produced.
-void ReleaseSym(uint32_t sym) {
+// Releases every code that the released key produced.
+void ReleaseSym(Key sym) {
     std::vector<int32_t> released;
     for (const HeldKey& key : g_keyboard.held) {
         if (key.sym == sym && !IsPseudoKey(key.code)) released.push_back(key.code);
@@ -414,7 +425,7 @@ void ReleaseSym(uint32_t sym) {
     for (int32_t code : released) Kbd_KeyUp(code);
 }
 
-void HandleKeyUpEvent(uint32_t sym) {
+void HandleKeyUpEvent(Key sym) {
     const AltCodeEntry entry = g_keyboard.altCode;
     ReleaseSym(sym);
     if (!IsAltSym(sym)) return;
@@ -430,7 +441,7 @@ void HandleKeyUpEvent(uint32_t sym) {
 // Lock and modifier keys taken from the system: held as if pressed, without the actions their
 // presses have (stop, pause, Scroll Lock toggle), which belong to a key typed now.
 void HoldFromSystem(int32_t code) {
-    AddHeld(code, static_cast<uint32_t>(code - kKeySdlBase));
+    AddHeld(code, static_cast<Key>(code - kKeyWindowBase));
 }
 
 // ---- Program thread -----------------------------------------------------------------------------
@@ -508,19 +519,19 @@ const std::array<KeyTableRow, kKeyTableRows>& Kbd_KeyTable() {
 
 void Kbd_HandleEvent(const plat::WindowEvent& event) {
     g_keyboard.currentSym = event.sym;
-    g_keyboard.currentCtrl = (event.mod & KMOD_CTRL) != 0;
+    g_keyboard.currentCtrl = plat::HasAny(event.mod, plat::KeyMod::Ctrl);
     if (event.kind == plat::WindowEvent::Kind::KeyDown) {
         HandleKeyDownEvent(event.sym, event.unicode);
     } else if (event.kind == plat::WindowEvent::Kind::KeyUp) {
         HandleKeyUpEvent(event.sym);
     }
-    g_keyboard.currentSym = 0;
+    g_keyboard.currentSym = Key::Unknown;
     g_keyboard.currentCtrl = false;
 }
 
 void Kbd_SyncLockKeys(const plat::LockKeyState& state, bool at_startup) {
     if (at_startup) {
-        if (state.scroll_toggled) AddHeld(kKeyScrollState, 0);
+        if (state.scroll_toggled) AddHeld(kKeyScrollState, Key::Unknown);
         const std::pair<bool, int32_t> keys[] = {
             {state.scroll_down, kKeyScrollLock}, {state.left_shift, kKeyLeftShift},
             {state.right_shift, kKeyRightShift}, {state.left_ctrl, kKeyLeftCtrl},
@@ -661,19 +672,19 @@ bool Kbd_IsHeld(int32_t code) {
             keypad = kKeyPadEnter;
             break;
         case '*':
-            keypad = kKeySdlBase + SDLK_KP_MULTIPLY;
+            keypad = WindowKeyCode(Key::KpMultiply);
             break;
         case '+':
-            keypad = kKeySdlBase + SDLK_KP_PLUS;
+            keypad = WindowKeyCode(Key::KpPlus);
             break;
         case '-':
-            keypad = kKeySdlBase + SDLK_KP_MINUS;
+            keypad = WindowKeyCode(Key::KpMinus);
             break;
         case '.':
-            keypad = kKeySdlBase + SDLK_KP_PERIOD;
+            keypad = WindowKeyCode(Key::KpPeriod);
             break;
         case '/':
-            keypad = kKeySdlBase + SDLK_KP_DIVIDE;
+            keypad = WindowKeyCode(Key::KpDivide);
             break;
         default:
             break;
