@@ -101,16 +101,16 @@ constexpr bool NumberedAsSdl() {
 static_assert(NumberedAsSdl(), "the window's keys must keep SDL 1.2's numbers");
 #endif
 
-Key FromSdl(SDLKey sym) {
+Key KeyFromSdl(uint32_t sdl_key) {
 #ifdef __EMSCRIPTEN__
-    return WebKeySym(static_cast<uint32_t>(sym));
+    return WebKeySym(sdl_key);
 #else
-    return static_cast<Key>(sym);
+    return static_cast<Key>(sdl_key);
 #endif
 }
 
-KeyMod FromSdl(SDLMod mod) {
-    return static_cast<KeyMod>(mod);
+KeyMod ModFromSdl(uint32_t sdl_mod) {
+    return static_cast<KeyMod>(sdl_mod);
 }
 
 WindowEvent FromSdl(const SDL_Event& in) {
@@ -119,8 +119,8 @@ WindowEvent FromSdl(const SDL_Event& in) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             out.kind = in.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
-            out.sym = FromSdl(in.key.keysym.sym);
-            out.mod = FromSdl(in.key.keysym.mod);
+            out.sym = KeyFromSdl(static_cast<uint32_t>(in.key.keysym.sym));
+            out.mod = ModFromSdl(static_cast<uint32_t>(in.key.keysym.mod));
             out.unicode = in.key.keysym.unicode;
 #ifdef __EMSCRIPTEN__
             out.unicode = WebKeyUnicode(out.sym, in.key.keysym.unicode);
@@ -192,7 +192,7 @@ public:
     }
 
     LockKeyState lock_keys() override {
-        const KeyMod mod = FromSdl(SDL_GetModState());
+        const KeyMod mod = ModFromSdl(static_cast<uint32_t>(SDL_GetModState()));
         LockKeyState state;
         state.caps_toggled = HasAny(mod, KeyMod::Caps);
         state.num_toggled = HasAny(mod, KeyMod::Num);
