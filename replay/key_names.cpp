@@ -1,35 +1,36 @@
 // Key names of replay scripts as the window events a real keyboard would send.
 #include "key_names.h"
 
-#include <SDL_keyboard.h>
-
 #include <cctype>
 #include <map>
 
 namespace {
 
+using plat::Key;
+using plat::KeyMod;
+
 struct KeyInfo {
-    SDLKey sym = SDLK_UNKNOWN;
+    Key sym = Key::Unknown;
     uint16_t unicode = 0;
 };
 
 const std::map<std::string, KeyInfo>& NamedKeys() {
     static const std::map<std::string, KeyInfo> keys = {
-        {"enter", {SDLK_RETURN, 13}},   {"esc", {SDLK_ESCAPE, 27}},
-        {"space", {SDLK_SPACE, 32}},    {"backspace", {SDLK_BACKSPACE, 8}},
-        {"tab", {SDLK_TAB, 9}},         {"up", {SDLK_UP, 0}},
-        {"down", {SDLK_DOWN, 0}},       {"left", {SDLK_LEFT, 0}},
-        {"right", {SDLK_RIGHT, 0}},     {"home", {SDLK_HOME, 0}},
-        {"end", {SDLK_END, 0}},         {"pgup", {SDLK_PAGEUP, 0}},
-        {"pgdn", {SDLK_PAGEDOWN, 0}},   {"insert", {SDLK_INSERT, 0}},
-        {"delete", {SDLK_DELETE, 127}}, {"pause", {SDLK_PAUSE, 0}},
-        {"break", {SDLK_BREAK, 0}},     {"f1", {SDLK_F1, 0}},
-        {"f2", {SDLK_F2, 0}},           {"f3", {SDLK_F3, 0}},
-        {"f4", {SDLK_F4, 0}},           {"f5", {SDLK_F5, 0}},
-        {"f6", {SDLK_F6, 0}},           {"f7", {SDLK_F7, 0}},
-        {"f8", {SDLK_F8, 0}},           {"f9", {SDLK_F9, 0}},
-        {"f10", {SDLK_F10, 0}},         {"f11", {SDLK_F11, 0}},
-        {"f12", {SDLK_F12, 0}},
+        {"enter", {Key::Return, 13}},   {"esc", {Key::Escape, 27}},
+        {"space", {Key::Space, 32}},    {"backspace", {Key::Backspace, 8}},
+        {"tab", {Key::Tab, 9}},         {"up", {Key::Up, 0}},
+        {"down", {Key::Down, 0}},       {"left", {Key::Left, 0}},
+        {"right", {Key::Right, 0}},     {"home", {Key::Home, 0}},
+        {"end", {Key::End, 0}},         {"pgup", {Key::PageUp, 0}},
+        {"pgdn", {Key::PageDown, 0}},   {"insert", {Key::Insert, 0}},
+        {"delete", {Key::Delete, 127}}, {"pause", {Key::Pause, 0}},
+        {"break", {Key::Break, 0}},     {"f1", {Key::F1, 0}},
+        {"f2", {Key::F2, 0}},           {"f3", {Key::F3, 0}},
+        {"f4", {Key::F4, 0}},           {"f5", {Key::F5, 0}},
+        {"f6", {Key::F6, 0}},           {"f7", {Key::F7, 0}},
+        {"f8", {Key::F8, 0}},           {"f9", {Key::F9, 0}},
+        {"f10", {Key::F10, 0}},         {"f11", {Key::F11, 0}},
+        {"f12", {Key::F12, 0}},
     };
     return keys;
 }
@@ -39,17 +40,17 @@ std::string Lower(std::string text) {
     return text;
 }
 
-plat::WindowEvent Event(plat::WindowEvent::Kind kind, SDLKey sym, uint32_t mod, uint16_t unicode) {
+plat::WindowEvent Event(plat::WindowEvent::Kind kind, Key sym, KeyMod mod, uint16_t unicode) {
     plat::WindowEvent event;
     event.kind = kind;
-    event.sym = static_cast<uint32_t>(sym);
+    event.sym = sym;
     event.mod = mod;
     event.unicode = kind == plat::WindowEvent::Kind::KeyDown ? unicode : 0;
     return event;
 }
 
 // The character a printable key types, and whether Shift is needed for it on a US keyboard.
-bool PrintableKey(char c, SDLKey& sym, bool& shift) {
+bool PrintableKey(char c, Key& sym, bool& shift) {
     static const std::string shifted = "~!@#$%^&*()_+{}|:\"<>?";
     static const std::string plain = "`1234567890-=[]\\;',./";
     const auto uc = static_cast<unsigned char>(c);
@@ -57,12 +58,12 @@ bool PrintableKey(char c, SDLKey& sym, bool& shift) {
     shift = false;
     if (std::isupper(uc)) {
         shift = true;
-        sym = static_cast<SDLKey>(std::tolower(uc));
+        sym = plat::CharKey(static_cast<char>(std::tolower(uc)));
     } else if (const size_t at = shifted.find(c); at != std::string::npos) {
         shift = true;
-        sym = static_cast<SDLKey>(plain[at]);
+        sym = plat::CharKey(plain[at]);
     } else {
-        sym = static_cast<SDLKey>(uc);
+        sym = plat::CharKey(c);
     }
     return true;
 }
@@ -106,27 +107,28 @@ bool Keys_Press(const std::string& name, std::vector<plat::WindowEvent>& events)
         const auto found = NamedKeys().find(Lower(rest));
         if (found == NamedKeys().end()) return false;
         key = found->second;
-        if (ctrl && key.sym == SDLK_RETURN) key.unicode = 10;
+        if (ctrl && key.sym == Key::Return) key.unicode = 10;
     }
 
-    uint32_t mod = 0;
+    KeyMod mod = KeyMod::None;
     if (shift) {
-        mod |= KMOD_LSHIFT;
-        events.push_back(Event(Kind::KeyDown, SDLK_LSHIFT, mod, 0));
+        mod |= KeyMod::LeftShift;
+        events.push_back(Event(Kind::KeyDown, Key::LeftShift, mod, 0));
     }
     if (ctrl) {
-        mod |= KMOD_LCTRL;
-        events.push_back(Event(Kind::KeyDown, SDLK_LCTRL, mod, 0));
+        mod |= KeyMod::LeftCtrl;
+        events.push_back(Event(Kind::KeyDown, Key::LeftCtrl, mod, 0));
     }
     if (alt) {
-        mod |= KMOD_LALT;
-        events.push_back(Event(Kind::KeyDown, SDLK_LALT, mod, 0));
+        mod |= KeyMod::LeftAlt;
+        events.push_back(Event(Kind::KeyDown, Key::LeftAlt, mod, 0));
     }
     events.push_back(Event(Kind::KeyDown, key.sym, mod, key.unicode));
     events.push_back(Event(Kind::KeyUp, key.sym, mod, 0));
-    if (alt) events.push_back(Event(Kind::KeyUp, SDLK_LALT, mod & ~KMOD_LALT, 0));
-    if (ctrl) events.push_back(Event(Kind::KeyUp, SDLK_LCTRL, mod & ~(KMOD_LALT | KMOD_LCTRL), 0));
-    if (shift) events.push_back(Event(Kind::KeyUp, SDLK_LSHIFT, 0, 0));
+    if (alt) events.push_back(Event(Kind::KeyUp, Key::LeftAlt, mod & ~KeyMod::LeftAlt, 0));
+    const KeyMod after_ctrl = mod & ~(KeyMod::LeftAlt | KeyMod::LeftCtrl);
+    if (ctrl) events.push_back(Event(Kind::KeyUp, Key::LeftCtrl, after_ctrl, 0));
+    if (shift) events.push_back(Event(Kind::KeyUp, Key::LeftShift, KeyMod::None, 0));
     return true;
 }
 

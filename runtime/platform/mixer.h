@@ -54,6 +54,13 @@ public:
     virtual int volume_music(int volume) = 0;
 };
 
+// A chunk owned by whoever holds it, freed through the mixer that made it.
+struct ChunkFreer {
+    Mixer* mixer = nullptr;
+    void operator()(MixerChunk* chunk) const { mixer->free_chunk(chunk); }
+};
+using OwnedChunk = std::unique_ptr<MixerChunk, ChunkFreer>;
+
 // The real mixer: SDL_mixer 1.2 on SDL's audio output.
 std::unique_ptr<Mixer> MakeSdlMixer();
 // The browser's mixer (built only for the web): the page's audio, timed on the clock seam.

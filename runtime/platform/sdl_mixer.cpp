@@ -2,10 +2,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <map>
 #include <mutex>
 
 #include "mixer.h"
 #include "process_exit.h"
+#include "sdl_deleters.h"
 
 namespace plat {
 
@@ -27,7 +29,7 @@ MixerMusic* FromSdl(Mix_Music* music) { return reinterpret_cast<MixerMusic*>(mus
 void CloseAudioAtExit() { Mix_CloseAudio(); }
 
 class SdlMixer final : public Mixer {
-public:
+  public:
     bool open_audio(int frequency_hz, uint16_t format, int channels, int chunk_frames) override {
         if (Mix_OpenAudio(frequency_hz, format, channels, chunk_frames) == -1) return false;
         // Closing twice is harmless (the library counts its openings), so a later explicit
@@ -43,13 +45,13 @@ public:
     int allocate_channels(int count) override { return Mix_AllocateChannels(count); }
 
     MixerChunk* quick_load_raw(uint8_t* bytes, uint32_t length_bytes) override {
-        return FromSdl(Mix_QuickLoad_RAW(bytes, length_bytes));
+        return Keep(ChunkPtr(Mix_QuickLoad_RAW(bytes, length_bytes)));
     }
 
     MixerChunk* load_wav(const std::string& path) override {
         SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
         if (stream == nullptr) return nullptr;
-        return FromSdl(Mix_LoadWAV_RW(stream, 1));  // the mixer frees the stream
+        return Keep(ChunkPtr(Mix_LoadWAV_RW(stream, 1)));  // the mixer frees the stream
     }
 
     uint32_t chunk_length_bytes(const MixerChunk* chunk) override {
@@ -57,7 +59,8 @@ public:
     }
 
     void free_chunk(MixerChunk* chunk) override {
-        if (chunk != nullptr) Mix_FreeChunk(ToSdl(chunk));
+        std::lock_guard<std::mutex> lock(owned_mutex_);
+        chunks_.erase(ToSdl(chunk));
     }
 
     int volume(int channel, int volume) override { return Mix_Volume(channel, volume); }
@@ -76,11 +79,12 @@ public:
     }
 
     MixerMusic* load_music(const std::string& path) override {
-        return FromSdl(Mix_LoadMUS(path.c_str()));
+        return Keep(MusicPtr(Mix_LoadMUS(path.c_str())));
     }
 
     void free_music(MixerMusic* music) override {
-        if (music != nullptr) Mix_FreeMusic(ToSdl(music));
+        std::lock_guard<std::mutex> lock(owned_mutex_);
+        music_.erase(ToSdl(music));
     }
 
     int music_type(const MixerMusic* music) override {
@@ -98,6 +102,29 @@ public:
     int set_music_position(double seconds) override { return Mix_SetMusicPosition(seconds); }
     bool playing_music() override { return Mix_PlayingMusic() != 0; }
     int volume_music(int volume) override { return Mix_VolumeMusic(volume); }
+
+  private:
+    // The seam hands out plain handles; what they point at stays owned here until freed, and
+    // what a run never freed goes with the mixer.
+    MixerChunk* Keep(ChunkPtr chunk) {
+        if (chunk == nullptr) return nullptr;
+        Mix_Chunk* handle = chunk.get();
+        std::lock_guard<std::mutex> lock(owned_mutex_);
+        chunks_.emplace(handle, std::move(chunk));
+        return FromSdl(handle);
+    }
+    MixerMusic* Keep(MusicPtr music) {
+        if (music == nullptr) return nullptr;
+        Mix_Music* handle = music.get();
+        std::lock_guard<std::mutex> lock(owned_mutex_);
+        music_.emplace(handle, std::move(music));
+        return FromSdl(handle);
+    }
+
+    // Chunks are made on the program thread and freed by the display loop's sound pump.
+    std::mutex owned_mutex_;
+    std::map<const Mix_Chunk*, ChunkPtr> chunks_;
+    std::map<const Mix_Music*, MusicPtr> music_;
 };
 
 }  // namespace

@@ -6,20 +6,15 @@
 
 #include <cstdlib>
 
+#include "sdl_deleters.h"
 #include "x11_display.h"
 
 namespace plat {
 
-namespace {
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-}  // namespace
-
 struct SdlSession::State {
     bool sdl = false;
     bool ttf = false;
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> scratch;
+    SurfacePtr scratch;
 };
 
 std::string SdlLibraryName() {

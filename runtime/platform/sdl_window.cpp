@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
-#include "x11_display.h"
+#include "sdl_deleters.h"
 #include "window.h"
+#include "x11_display.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -15,15 +16,102 @@ namespace plat {
 
 namespace {
 
-// SDL frees the cursor in use when video closes, so ours is freed only while video is open.
-struct CursorDeleter {
-    void operator()(SDL_Cursor* cursor) const {
-        if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_FreeCursor(cursor);
+#ifndef __EMSCRIPTEN__
+// The window's keys are SDL 1.2's own numbers, so that reading an event only renames them; this
+// holds them to it. (The browser's SDL numbers its keys another way: web_keys.h.)
+constexpr struct {
+    Key key;
+    SDLKey sdl;
+} kSameKeys[] = {
+    {Key::Unknown, SDLK_UNKNOWN},
+    {Key::Backspace, SDLK_BACKSPACE},
+    {Key::Tab, SDLK_TAB},
+    {Key::Return, SDLK_RETURN},
+    {Key::Pause, SDLK_PAUSE},
+    {Key::Escape, SDLK_ESCAPE},
+    {Key::Space, SDLK_SPACE},
+    {Key::Minus, SDLK_MINUS},
+    {Key::Semicolon, SDLK_SEMICOLON},
+    {Key::LeftBracket, SDLK_LEFTBRACKET},
+    {Key::Backslash, SDLK_BACKSLASH},
+    {Key::RightBracket, SDLK_RIGHTBRACKET},
+    {Key::Delete, SDLK_DELETE},
+    {Key::World0, SDLK_WORLD_0},
+    {Key::World95, SDLK_WORLD_95},
+    {Key::Kp0, SDLK_KP0},
+    {Key::Kp9, SDLK_KP9},
+    {Key::KpPeriod, SDLK_KP_PERIOD},
+    {Key::KpDivide, SDLK_KP_DIVIDE},
+    {Key::KpMultiply, SDLK_KP_MULTIPLY},
+    {Key::KpMinus, SDLK_KP_MINUS},
+    {Key::KpPlus, SDLK_KP_PLUS},
+    {Key::KpEnter, SDLK_KP_ENTER},
+    {Key::Up, SDLK_UP},
+    {Key::Down, SDLK_DOWN},
+    {Key::Right, SDLK_RIGHT},
+    {Key::Left, SDLK_LEFT},
+    {Key::Insert, SDLK_INSERT},
+    {Key::Home, SDLK_HOME},
+    {Key::End, SDLK_END},
+    {Key::PageUp, SDLK_PAGEUP},
+    {Key::PageDown, SDLK_PAGEDOWN},
+    {Key::F1, SDLK_F1},
+    {Key::F10, SDLK_F10},
+    {Key::F12, SDLK_F12},
+    {Key::F13, SDLK_F13},
+    {Key::F15, SDLK_F15},
+    {Key::NumLock, SDLK_NUMLOCK},
+    {Key::CapsLock, SDLK_CAPSLOCK},
+    {Key::ScrollLock, SDLK_SCROLLOCK},
+    {Key::RightShift, SDLK_RSHIFT},
+    {Key::LeftShift, SDLK_LSHIFT},
+    {Key::RightCtrl, SDLK_RCTRL},
+    {Key::LeftCtrl, SDLK_LCTRL},
+    {Key::RightAlt, SDLK_RALT},
+    {Key::LeftAlt, SDLK_LALT},
+    {Key::LeftSuper, SDLK_LSUPER},
+    {Key::RightSuper, SDLK_RSUPER},
+    {Key::SysReq, SDLK_SYSREQ},
+    {Key::Break, SDLK_BREAK},
+    {Key::Menu, SDLK_MENU},
+    {CharKey('a'), SDLK_a},
+    {CharKey('z'), SDLK_z},
+    {CharKey('0'), SDLK_0},
+};
+constexpr struct {
+    KeyMod mod;
+    SDLMod sdl;
+} kSameMods[] = {
+    {KeyMod::LeftShift, KMOD_LSHIFT}, {KeyMod::RightShift, KMOD_RSHIFT},
+    {KeyMod::LeftCtrl, KMOD_LCTRL},   {KeyMod::RightCtrl, KMOD_RCTRL},
+    {KeyMod::LeftAlt, KMOD_LALT},     {KeyMod::RightAlt, KMOD_RALT},
+    {KeyMod::LeftMeta, KMOD_LMETA},   {KeyMod::RightMeta, KMOD_RMETA},
+    {KeyMod::Num, KMOD_NUM},          {KeyMod::Caps, KMOD_CAPS},
+    {KeyMod::Mode, KMOD_MODE},
+};
+constexpr bool NumberedAsSdl() {
+    for (const auto& same : kSameKeys) {
+        if (KeyNumber(same.key) != static_cast<uint32_t>(same.sdl)) return false;
     }
-};
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
+    for (const auto& same : kSameMods) {
+        if (ModBits(same.mod) != static_cast<uint32_t>(same.sdl)) return false;
+    }
+    return true;
+}
+static_assert(NumberedAsSdl(), "the window's keys must keep SDL 1.2's numbers");
+#endif
+
+Key KeyFromSdl(uint32_t sdl_key) {
+#ifdef __EMSCRIPTEN__
+    return WebKeySym(sdl_key);
+#else
+    return static_cast<Key>(sdl_key);
+#endif
+}
+
+KeyMod ModFromSdl(uint32_t sdl_mod) {
+    return static_cast<KeyMod>(sdl_mod);
+}
 
 WindowEvent FromSdl(const SDL_Event& in) {
     WindowEvent out;
@@ -31,11 +119,10 @@ WindowEvent FromSdl(const SDL_Event& in) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             out.kind = in.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
-            out.sym = static_cast<uint32_t>(in.key.keysym.sym);
-            out.mod = static_cast<uint32_t>(in.key.keysym.mod);
+            out.sym = KeyFromSdl(static_cast<uint32_t>(in.key.keysym.sym));
+            out.mod = ModFromSdl(static_cast<uint32_t>(in.key.keysym.mod));
             out.unicode = in.key.keysym.unicode;
 #ifdef __EMSCRIPTEN__
-            out.sym = WebKeySym(out.sym);
             out.unicode = WebKeyUnicode(out.sym, in.key.keysym.unicode);
 #endif
             out.scancode = in.key.keysym.scancode;
@@ -76,8 +163,8 @@ public:
             case WindowEvent::Kind::KeyUp:
                 sdl_event.type = event.kind == WindowEvent::Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
                 sdl_event.key.state = event.kind == WindowEvent::Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
-                sdl_event.key.keysym.sym = static_cast<SDLKey>(event.sym);
-                sdl_event.key.keysym.mod = static_cast<SDLMod>(event.mod);
+                sdl_event.key.keysym.sym = static_cast<SDLKey>(KeyNumber(event.sym));
+                sdl_event.key.keysym.mod = static_cast<SDLMod>(ModBits(event.mod));
                 sdl_event.key.keysym.unicode = event.unicode;
                 sdl_event.key.keysym.scancode =
                     static_cast<decltype(sdl_event.key.keysym.scancode)>(event.scancode);
@@ -105,16 +192,16 @@ public:
     }
 
     LockKeyState lock_keys() override {
-        const SDLMod mod = SDL_GetModState();
+        const KeyMod mod = ModFromSdl(static_cast<uint32_t>(SDL_GetModState()));
         LockKeyState state;
-        state.caps_toggled = (mod & KMOD_CAPS) != 0;
-        state.num_toggled = (mod & KMOD_NUM) != 0;
-        state.left_shift = (mod & KMOD_LSHIFT) != 0;
-        state.right_shift = (mod & KMOD_RSHIFT) != 0;
-        state.left_ctrl = (mod & KMOD_LCTRL) != 0;
-        state.right_ctrl = (mod & KMOD_RCTRL) != 0;
-        state.left_alt = (mod & KMOD_LALT) != 0;
-        state.right_alt = (mod & KMOD_RALT) != 0;
+        state.caps_toggled = HasAny(mod, KeyMod::Caps);
+        state.num_toggled = HasAny(mod, KeyMod::Num);
+        state.left_shift = HasAny(mod, KeyMod::LeftShift);
+        state.right_shift = HasAny(mod, KeyMod::RightShift);
+        state.left_ctrl = HasAny(mod, KeyMod::LeftCtrl);
+        state.right_ctrl = HasAny(mod, KeyMod::RightCtrl);
+        state.left_alt = HasAny(mod, KeyMod::LeftAlt);
+        state.right_alt = HasAny(mod, KeyMod::RightAlt);
         // SDL 1.2 does not report Scroll Lock; it starts off.
         return state;
     }
@@ -209,7 +296,7 @@ public:
     void set_icon_bmp(const uint8_t* bmp_bytes, size_t length_bytes) override {
         SDL_RWops* stream = SDL_RWFromConstMem(bmp_bytes, static_cast<int>(length_bytes));
         if (stream == nullptr) return;
-        std::unique_ptr<SDL_Surface, SurfaceDeleter> icon(SDL_LoadBMP_RW(stream, 1));
+        SurfacePtr icon(SDL_LoadBMP_RW(stream, 1));
         if (icon) SDL_WM_SetIcon(icon.get(), nullptr);
     }
 
@@ -276,7 +363,7 @@ private:
     bool full_screen_ = false;
     std::vector<SDL_Rect> sdl_rects_;  // kept between frames, so updating allocates nothing
     VideoSurface surface_;
-    std::unique_ptr<SDL_Cursor, CursorDeleter> cursor_;
+    CursorPtr cursor_;
     bool desktop_known_ = false;
     ScreenSize desktop_;  // {0, 0}: unknown
 };

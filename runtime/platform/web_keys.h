@@ -1,88 +1,88 @@
-// The browser's key numbers turned into the classic SDL ones that the runtime's key codes are
-// built on: the browser's SDL gives a character key its character and any other key its
-// keyboard scan code plus 1024.
+// The browser's key numbers turned into the window's keys (keys.h): the browser's SDL gives a
+// character key its character and any other key its keyboard scan code plus 1024.
 #pragma once
 
 #include <cstdint>
 
+#include "keys.h"
+
 namespace plat {
 
-constexpr uint32_t WebKeySym(uint32_t browser_sym) {
+constexpr Key WebKeySym(uint32_t browser_sym) {
     constexpr uint32_t kScanCoded = 1024;
     constexpr uint32_t kScrollLockKeyCode = 145;  // passed on as the page's own key number
-    if (browser_sym == kScrollLockKeyCode) return 302;
-    if (browser_sym < kScanCoded) return browser_sym;
+    if (browser_sym == kScrollLockKeyCode) return Key::ScrollLock;
+    if (browser_sym < kScanCoded) return static_cast<Key>(browser_sym);
     const uint32_t scan = browser_sym - kScanCoded;
-    if (scan >= 58 && scan <= 69) return 282 + (scan - 58);     // F1-F12
-    if (scan >= 104 && scan <= 106) return 294 + (scan - 104);  // F13-F15
-    if (scan >= 89 && scan <= 97) return 257 + (scan - 89);     // keypad 1-9
+    if (scan >= 58 && scan <= 69) return NthKey(Key::F1, scan - 58);      // F1-F12
+    if (scan >= 104 && scan <= 106) return NthKey(Key::F13, scan - 104);  // F13-F15
+    if (scan >= 89 && scan <= 97) return NthKey(Key::Kp1, scan - 89);     // keypad 1-9
     switch (scan) {
         case 57:
-            return 301;  // Caps Lock
+            return Key::CapsLock;
         case 73:
-            return 277;  // Insert
+            return Key::Insert;
         case 74:
-            return 278;  // Home
+            return Key::Home;
         case 75:
-            return 280;  // Page Up
+            return Key::PageUp;
         case 76:
-            return 127;  // Delete
+            return Key::Delete;
         case 77:
-            return 279;  // End
+            return Key::End;
         case 78:
-            return 281;  // Page Down
+            return Key::PageDown;
         case 79:
-            return 275;  // Right
+            return Key::Right;
         case 80:
-            return 276;  // Left
+            return Key::Left;
         case 81:
-            return 274;  // Down
+            return Key::Down;
         case 82:
-            return 273;  // Up
+            return Key::Up;
         case 83:
-            return 300;  // Num Lock
+            return Key::NumLock;
         case 84:
-            return 267;  // keypad /
+            return Key::KpDivide;
         case 85:
-            return 268;  // keypad *
+            return Key::KpMultiply;
         case 86:
-            return 269;  // keypad -
+            return Key::KpMinus;
         case 87:
-            return 270;  // keypad +
+            return Key::KpPlus;
         case 88:
-            return 271;  // keypad Enter
+            return Key::KpEnter;
         case 98:
-            return 256;  // keypad 0
+            return Key::Kp0;
         case 99:
-            return 266;  // keypad .
+            return Key::KpPeriod;
         case 101:
-            return 319;  // Menu
+            return Key::Menu;
         case 224:
-            return 306;  // left Ctrl
+            return Key::LeftCtrl;
         case 225:
-            return 304;  // left Shift
+            return Key::LeftShift;
         case 226:
-            return 308;  // left Alt
+            return Key::LeftAlt;
         case 227:
-            return 311;  // left Super
+            return Key::LeftSuper;
         case 228:
-            return 305;  // right Ctrl
+            return Key::RightCtrl;
         case 229:
-            return 303;  // right Shift
+            return Key::RightShift;
         case 230:
-            return 307;  // right Alt
+            return Key::RightAlt;
         case 231:
-            return 312;  // right Super
+            return Key::RightSuper;
         default:
-            return 0;  // a key the runtime does not know
+            return Key::Unknown;  // a key the runtime does not know
     }
 }
 
 // The character a key event carries: the browser's SDL gives a key that types nothing its key
 // number instead, where the classic SDL gives 0.
-constexpr uint16_t WebKeyUnicode(uint32_t classic_sym, uint32_t unicode) {
-    constexpr uint32_t kPause = 19;
-    if (classic_sym >= 256 || classic_sym == kPause || unicode > 0xFFFF) return 0;
+constexpr uint16_t WebKeyUnicode(Key key, uint32_t unicode) {
+    if (key >= Key::Kp0 || key == Key::Pause || unicode > 0xFFFF) return 0;
     return static_cast<uint16_t>(unicode);
 }
 

@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "keys.h"
+
 namespace plat {
 
-// One window event in the runtime's own terms. Key symbols, modifiers and Unicode values are
-// SDL 1.2's numbers, because the runtime's key codes are built from them (100000 + symbol).
+// One window event in the runtime's own terms (keys.h: the runtime's key codes are built from
+// its key numbers).
 struct WindowEvent {
     enum class Kind : uint8_t { None, KeyDown, KeyUp, Quit, MouseButtonDown, Other };
     Kind kind = Kind::None;
-    uint32_t sym = 0;      // SDLKey value
-    uint32_t mod = 0;      // SDLMod bits at the time of the event
+    Key sym = Key::Unknown;
+    KeyMod mod = KeyMod::None;  // modifiers and lock states at the time of the event
     uint16_t unicode = 0;  // translated character, 0 if none
     uint8_t scancode = 0;
     uint8_t button = 0;  // mouse button for MouseButtonDown

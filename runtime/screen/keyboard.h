@@ -1,4 +1,4 @@
-// Keyboard input: SDL key events to runtime key codes, the key ring, Kbd_Inkey.
+// Keyboard input: the window's key events to runtime key codes, the key ring, Kbd_Inkey.
 #pragma once
 
 #include <array>
@@ -9,11 +9,11 @@
 #include "window.h"
 
 // ---- Runtime key codes ----------------------------------------------------------------------
-// 1-255 a code page 437 character; 256-65535 an extended key (scan code x 256); 100000 + SDL
-// key symbol for a key without a character; 200000-200010 the keypad keys 0-9 and period while
-// they act as editing keys; two pseudo-keys for lock states; typed characters outside code
-// page 437 as their code point OR 0x40000000.
-constexpr int32_t kKeySdlBase = 100000;
+// 1-255 a code page 437 character; 256-65535 an extended key (scan code x 256); 100000 + the
+// window's key number (keys.h) for a key without a character; 200000-200010 the keypad keys 0-9
+// and period while they act as editing keys; two pseudo-keys for lock states; typed characters
+// outside code page 437 as their code point OR 0x40000000.
+constexpr int32_t kKeyWindowBase = 100000;
 constexpr int32_t kKeyPause = 100019;
 constexpr int32_t kKeyPad0 = 100256;  // keypad keys while Num Lock gives digits: 100256-100271
 constexpr int32_t kKeyPadEnter = 100271;

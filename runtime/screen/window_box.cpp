@@ -245,11 +245,11 @@ bool WindowBox_HandleEvent(const plat::WindowEvent& event) {
     const plat::BoxAnswer yes = yes_no ? plat::BoxAnswer::Yes : plat::BoxAnswer::Ok;
     const plat::BoxAnswer no = yes_no ? plat::BoxAnswer::No : plat::BoxAnswer::Ok;
     if (event.kind == plat::WindowEvent::Kind::KeyDown) {
-        constexpr uint32_t kReturn = 13, kEscape = 27, kKeypadEnter = 271, kSpace = 32;
-        const uint32_t sym = event.sym;
-        if (sym == 'y' || sym == kReturn || sym == kKeypadEnter) Answer(yes);
-        if (sym == 'n' || sym == kEscape) Answer(no);
-        if (!yes_no && sym == kSpace) Answer(yes);
+        using plat::Key;
+        const Key sym = event.sym;
+        if (sym == plat::CharKey('y') || sym == Key::Return || sym == Key::KpEnter) Answer(yes);
+        if (sym == plat::CharKey('n') || sym == Key::Escape) Answer(no);
+        if (!yes_no && sym == Key::Space) Answer(yes);
     } else if (event.kind == plat::WindowEvent::Kind::MouseButtonDown && event.button == 1) {
         if (event.y >= g_places.top && event.y < g_places.bottom) {
             if (event.x >= g_places.yes_left && event.x < g_places.yes_right) Answer(yes);

@@ -207,20 +207,18 @@ uint32_t Snd_OpenFile(const RtString& name, const RtString& capabilities) {
         }
     }
     if (wanted.sync) {
-        plat::MixerChunk* chunk = mixer->load_wav(path);
+        plat::OwnedChunk chunk(mixer->load_wav(path), plat::ChunkFreer{mixer});
         if (chunk == nullptr) return 0;
         std::lock_guard<std::mutex> lock(s.tableLock);
         const int index = LowestFreeSlot(s);
-        if (index < 0) {
-            mixer->free_chunk(chunk);
-            return 0;
-        }
+        if (index < 0) return 0;
         mixer->volume(index, kFullVolume);
-        mixer->describe_chunk(chunk, "file", path);
+        mixer->describe_chunk(chunk.get(), "file", path);
         SoundSlot& slot = s.slots[static_cast<size_t>(index)];
         slot = SoundSlot{};
-        slot.chunk = chunk;
-        slot.lengthSeconds = ChunkSeconds(*mixer, chunk);
+        slot.lengthSeconds = ChunkSeconds(*mixer, chunk.get());
+        // From here the slot table owns it (FreeSlot).
+        slot.chunk = chunk.release();
         slot.handle = TakeHandle(s);
         slot.capabilities =
             static_cast<uint8_t>(kCapSample | (wanted.volume ? kCapVolume : 0) |
@@ -229,10 +227,9 @@ uint32_t Snd_OpenFile(const RtString& name, const RtString& capabilities) {
     }
     double length_seconds = -1.0;
     if (wanted.length) {
-        plat::MixerChunk* probe = mixer->load_wav(path);
+        const plat::OwnedChunk probe(mixer->load_wav(path), plat::ChunkFreer{mixer});
         if (probe == nullptr) return 0;
-        length_seconds = ChunkSeconds(*mixer, probe);
-        mixer->free_chunk(probe);
+        length_seconds = ChunkSeconds(*mixer, probe.get());
     }
     plat::MixerMusic* music = mixer->load_music(path);
     if (music == nullptr) return 0;

@@ -1,6 +1,5 @@
 // Keys typed into the real runtime, headless: through the window's event queue, the display
 // and event loop, the key ring and the program thread.
-#include <SDL_keysym.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +17,8 @@
 namespace {
 
 using namespace std::string_literals;
+using plat::Key;
+using plat::KeyMod;
 using testing_support::HeadlessPlatform;
 
 // What the test's main module saw; written on the program thread, read after the run.
@@ -27,7 +28,7 @@ std::string g_keys;
 constexpr int kPolling = 1;
 constexpr int kGaveUp = 2;
 
-void Inject(plat::WindowEvent::Kind kind, uint32_t sym, uint16_t ch = 0, uint32_t mod = 0) {
+void Inject(plat::WindowEvent::Kind kind, Key sym, uint16_t ch = 0, KeyMod mod = KeyMod::None) {
     plat::WindowEvent event;
     event.kind = kind;
     event.sym = sym;
@@ -35,10 +36,10 @@ void Inject(plat::WindowEvent::Kind kind, uint32_t sym, uint16_t ch = 0, uint32_
     event.unicode = ch;
     plat::Plat().window->inject_event(event);
 }
-void Press(uint32_t sym, uint16_t ch = 0, uint32_t mod = 0) {
+void Press(Key sym, uint16_t ch = 0, KeyMod mod = KeyMod::None) {
     Inject(plat::WindowEvent::Kind::KeyDown, sym, ch, mod);
 }
-void Release(uint32_t sym) {
+void Release(Key sym) {
     Inject(plat::WindowEvent::Kind::KeyUp, sym);
 }
 
@@ -71,8 +72,8 @@ TEST(KeyboardRuntime, CtrlBreakEndsTheProgramWithExitCodeZero) {
     HeadlessPlatform headless;
     const int code = RunProgram(headless, [] {
         // As X11 delivers Ctrl+Break: Ctrl, then Pause with the Ctrl modifier.
-        Press(SDLK_LCTRL, 0, KMOD_LCTRL);
-        Press(SDLK_PAUSE, 0, KMOD_LCTRL);
+        Press(Key::LeftCtrl, 0, KeyMod::LeftCtrl);
+        Press(Key::Pause, 0, KeyMod::LeftCtrl);
         const uint32_t start_ms = plat::Plat().clock->ticks_ms();
         while (plat::Plat().clock->ticks_ms() - start_ms < 120'000) {
             g_outcome = kPolling;
@@ -94,16 +95,16 @@ TEST(KeyboardRuntime, CtrlBreakEndsTheProgramWithExitCodeZero) {
 TEST(KeyboardRuntime, ArrowsAndKeysReachTheProgramThread) {
     HeadlessPlatform headless;
     const int code = RunProgram(headless, [] {
-        Press(SDLK_RIGHT);
-        Release(SDLK_RIGHT);
-        Press(SDLK_RETURN, 13);
-        Release(SDLK_RETURN);
-        Press(SDLK_LALT);
-        Press(SDLK_KP6, '6');
-        Release(SDLK_KP6);
-        Press(SDLK_KP5, '5');
-        Release(SDLK_KP5);
-        Release(SDLK_LALT);
+        Press(Key::Right);
+        Release(Key::Right);
+        Press(Key::Return, 13);
+        Release(Key::Return);
+        Press(Key::LeftAlt);
+        Press(Key::Kp6, '6');
+        Release(Key::Kp6);
+        Press(Key::Kp5, '5');
+        Release(Key::Kp5);
+        Release(Key::LeftAlt);
         CollectKeys(3);
     });
     EXPECT_EQ(code, 0);
@@ -114,12 +115,12 @@ TEST(KeyboardRuntime, ArrowsAndKeysReachTheProgramThread) {
 TEST(KeyboardRuntime, TheKeyThatEndsAPauseIsNotDelivered) {
     HeadlessPlatform headless;
     const int code = RunProgram(headless, [] {
-        Press(SDLK_PAUSE);
-        Release(SDLK_PAUSE);
-        Press('x', 'x');
-        Release('x');
-        Press('y', 'y');
-        Release('y');
+        Press(Key::Pause);
+        Release(Key::Pause);
+        Press(plat::CharKey('x'), 'x');
+        Release(plat::CharKey('x'));
+        Press(plat::CharKey('y'), 'y');
+        Release(plat::CharKey('y'));
         CollectKeys(1);
     });
     EXPECT_EQ(code, 0);
@@ -131,12 +132,12 @@ TEST(KeyboardRuntime, TheKeyThatEndsAPauseIsNotDelivered) {
 TEST(KeyboardRuntime, AltEnterAsksForFullScreenAndIsNotDelivered) {
     HeadlessPlatform headless;
     const int code = RunProgram(headless, [] {
-        Press(SDLK_RALT);
-        Press(SDLK_RETURN, 13);
-        Release(SDLK_RETURN);
-        Release(SDLK_RALT);
-        Press('z', 'z');
-        Release('z');
+        Press(Key::RightAlt);
+        Press(Key::Return, 13);
+        Release(Key::Return);
+        Release(Key::RightAlt);
+        Press(plat::CharKey('z'), 'z');
+        Release(plat::CharKey('z'));
         CollectKeys(1);
     });
     EXPECT_EQ(code, 0);
@@ -146,9 +147,9 @@ TEST(KeyboardRuntime, AltEnterAsksForFullScreenAndIsNotDelivered) {
 void TypeText(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
         const auto ch = static_cast<uint16_t>(*c);
-        // Enter and Backspace have SDL keys of their characters' values.
-        Press(ch, ch);
-        Release(ch);
+        // Enter and Backspace have keys of their characters' values.
+        Press(plat::CharKey(*c), ch);
+        Release(plat::CharKey(*c));
     }
 }
 

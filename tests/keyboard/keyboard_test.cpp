@@ -1,8 +1,7 @@
-// Tests of the keyboard: SDL events through the translation, KeyTable and ring to Kbd_Inkey,
+// Tests of the keyboard: window key events through the translation, KeyTable and ring to Kbd_Inkey,
 // Alt-code entry, lock and shift state, the stop, Pause and full-screen keys.
 #include "keyboard.h"
 
-#include <SDL_keysym.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +19,8 @@
 namespace {
 
 using namespace std::string_literals;
+using plat::Key;
+using plat::KeyMod;
 
 // A clock whose sleeps are a tenth of real time.
 class QuickClock final : public plat::Clock {
@@ -57,7 +58,7 @@ class FocusWindow final : public plat::Window {
     uint8_t state = 7;
 };
 
-void Down(uint32_t sym, uint16_t ch = 0, uint32_t mod = KMOD_NONE) {
+void Down(Key sym, uint16_t ch = 0, KeyMod mod = KeyMod::None) {
     plat::WindowEvent event;
     event.kind = plat::WindowEvent::Kind::KeyDown;
     event.sym = sym;
@@ -66,16 +67,27 @@ void Down(uint32_t sym, uint16_t ch = 0, uint32_t mod = KMOD_NONE) {
     Kbd_HandleEvent(event);
 }
 
-void Up(uint32_t sym) {
+void Up(Key sym) {
     plat::WindowEvent event;
     event.kind = plat::WindowEvent::Kind::KeyUp;
     event.sym = sym;
     Kbd_HandleEvent(event);
 }
 
-void Type(uint32_t sym, uint16_t ch = 0) {
+void Type(Key sym, uint16_t ch = 0) {
     Down(sym, ch);
     Up(sym);
+}
+
+// A key that types a printable character, named by that character.
+void Down(char key, uint16_t ch = 0) {
+    Down(plat::CharKey(key), ch);
+}
+void Up(char key) {
+    Up(plat::CharKey(key));
+}
+void Type(char key, uint16_t ch = 0) {
+    Type(plat::CharKey(key), ch);
 }
 
 // Everything in the ring, key by key.
@@ -117,28 +129,28 @@ class KeyboardTest : public ::testing::Test {
 // ---- The edge cases of single keys -------------------------------------------------------------
 
 TEST_F(KeyboardTest, SingleKeys) {
-    Type(SDLK_UP);
+    Type(Key::Up);
     EXPECT_EQ(Kbd_Inkey(), "\0H"s);
-    Type(SDLK_F1);
+    Type(Key::F1);
     EXPECT_EQ(Kbd_Inkey(), "\0;"s);
-    Type(SDLK_RETURN, 13);
+    Type(Key::Return, 13);
     EXPECT_EQ(Kbd_Inkey(), "\r");
-    Type(SDLK_ESCAPE, 27);
+    Type(Key::Escape, 27);
     EXPECT_EQ(Kbd_Inkey(), "\x1B");
-    Type(SDLK_BACKSPACE, 8);
+    Type(Key::Backspace, 8);
     EXPECT_EQ(Kbd_Inkey(), "\b");
-    Type(SDLK_BACKSPACE, 127);  // some systems type DEL for Backspace
+    Type(Key::Backspace, 127);  // some systems type DEL for Backspace
     EXPECT_EQ(Kbd_Inkey(), "\b");
-    Type(SDLK_DELETE, 127);
+    Type(Key::Delete, 127);
     EXPECT_EQ(Kbd_Inkey(), "\0S"s);
-    Type(SDLK_RIGHT);
+    Type(Key::Right);
     EXPECT_EQ(Kbd_Inkey(), "\0M"s);
     EXPECT_EQ(Kbd_Inkey(), "");
 }
 
 TEST_F(KeyboardTest, SixteenKeysWithoutPollingGiveTheFirstFifteen) {
     const std::string letters = "abcdefghijklmnop";
-    for (char c : letters) Type(static_cast<uint32_t>(c), static_cast<uint16_t>(c));
+    for (char c : letters) Type(c, static_cast<uint16_t>(c));
     std::vector<std::string> expected;
     for (int i = 0; i < 15; ++i)
         expected.push_back(std::string(1, letters[static_cast<size_t>(i)]));
@@ -175,10 +187,10 @@ TEST_F(KeyboardTest, InkeyReturnsNothingWhileAnErrorIsPendingAndKeepsTheKey) {
 }
 
 TEST_F(KeyboardTest, KeyRepeatEntersTheRingAgain) {
-    Down(SDLK_LEFT);
-    Down(SDLK_LEFT);
-    Down(SDLK_LEFT);
-    Up(SDLK_LEFT);
+    Down(Key::Left);
+    Down(Key::Left);
+    Down(Key::Left);
+    Up(Key::Left);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"\0K"s, "\0K"s, "\0K"s}));
     EXPECT_FALSE(Kbd_IsHeld(0x4B00));
 }
@@ -187,10 +199,10 @@ TEST_F(KeyboardTest, KeyRepeatEntersTheRingAgain) {
 
 TEST_F(KeyboardTest, AltSixFiveOnTheKeypadGivesA) {
     for (bool num_lock : {true, false}) {
-        Down(SDLK_LALT);
-        Type(SDLK_KP6, num_lock ? '6' : 0);
-        Type(SDLK_KP5, num_lock ? '5' : 0);
-        Up(SDLK_LALT);
+        Down(Key::LeftAlt);
+        Type(Key::Kp6, num_lock ? '6' : 0);
+        Type(Key::Kp5, num_lock ? '5' : 0);
+        Up(Key::LeftAlt);
         EXPECT_EQ(Drain(), std::vector<std::string>{"A"}) << num_lock;
         EXPECT_FALSE(Kbd_IsHeld(kKeyLeftAlt));
         EXPECT_FALSE(Kbd_IsHeld('A'));
@@ -198,30 +210,30 @@ TEST_F(KeyboardTest, AltSixFiveOnTheKeypadGivesA) {
 }
 
 TEST_F(KeyboardTest, AltCodeTakesTheValueModulo256) {
-    Down(SDLK_RALT);
-    for (uint32_t digit : {3u, 2u, 1u}) Type(SDLK_KP0 + digit, 0);  // 321 -> 65
-    Up(SDLK_RALT);
-    Down(SDLK_LALT);
-    for (uint32_t digit : {1u, 3u, 0u}) Type(SDLK_KP0 + digit, 0);  // 130: e acute
-    Up(SDLK_LALT);
-    Down(SDLK_LALT);
-    for (uint32_t digit : {2u, 5u, 6u}) Type(SDLK_KP0 + digit, 0);  // 256 -> 0
-    Up(SDLK_LALT);
+    Down(Key::RightAlt);
+    for (uint32_t digit : {3u, 2u, 1u}) Type(plat::NthKey(Key::Kp0, digit), 0);  // 321 -> 65
+    Up(Key::RightAlt);
+    Down(Key::LeftAlt);
+    for (uint32_t digit : {1u, 3u, 0u}) Type(plat::NthKey(Key::Kp0, digit), 0);  // 130: e acute
+    Up(Key::LeftAlt);
+    Down(Key::LeftAlt);
+    for (uint32_t digit : {2u, 5u, 6u}) Type(plat::NthKey(Key::Kp0, digit), 0);  // 256 -> 0
+    Up(Key::LeftAlt);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"A", "\x82", "\0"s}));
 }
 
 TEST_F(KeyboardTest, AnotherKeyCancelsAltCodeEntry) {
-    Down(SDLK_LALT);
-    Type(SDLK_KP6, 0);
+    Down(Key::LeftAlt);
+    Type(Key::Kp6, 0);
     Type('x', 'x');  // Alt+X
-    Type(SDLK_KP5, 0);
-    Up(SDLK_LALT);
+    Type(Key::Kp5, 0);
+    Up(Key::LeftAlt);
     EXPECT_EQ(Drain(), std::vector<std::string>{"\0-"s});
 }
 
 TEST_F(KeyboardTest, AltAloneTypesNothing) {
-    Type(SDLK_LALT);
-    Type(SDLK_RALT);
+    Type(Key::LeftAlt);
+    Type(Key::RightAlt);
     EXPECT_EQ(Kbd_Inkey(), "");
 }
 
@@ -232,9 +244,9 @@ TEST_F(KeyboardTest, CapsLockAndShiftTogetherGiveSmallLetters) {
     state.caps_toggled = true;
     Kbd_SyncLockKeys(state, false);
     Type('a');  // no character delivered: the letter comes from the key
-    Down(SDLK_LSHIFT);
+    Down(Key::LeftShift);
     Type('a');
-    Up(SDLK_LSHIFT);
+    Up(Key::LeftShift);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"A", "a"}));
     Type('a');
     EXPECT_EQ(Kbd_Inkey(), "A");
@@ -244,82 +256,82 @@ TEST_F(KeyboardTest, CapsLockAndShiftTogetherGiveSmallLetters) {
 }
 
 TEST_F(KeyboardTest, CtrlLettersGiveTheirControlBytes) {
-    Down(SDLK_LCTRL);
+    Down(Key::LeftCtrl);
     Type('a', 1);
     Type('z', 26);
     Type('a');  // Ctrl+A without a character
-    Up(SDLK_LCTRL);
+    Up(Key::LeftCtrl);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"\x01", "\x1A", "\x01"}));
 }
 
 TEST_F(KeyboardTest, CtrlWithPunctuation) {
-    Down(SDLK_LCTRL);
-    Type(SDLK_LEFTBRACKET, 27);
-    Type(SDLK_BACKSLASH, 28);
-    Type(SDLK_RIGHTBRACKET, 29);
+    Down(Key::LeftCtrl);
+    Type(Key::LeftBracket, 27);
+    Type(Key::Backslash, 28);
+    Type(Key::RightBracket, 29);
     Type('6', 30);
     Type('2');
-    Type(SDLK_MINUS);
-    Type(SDLK_RETURN, 10);
-    Type(SDLK_SPACE, 32);
-    Type(SDLK_ESCAPE, 27);
-    Up(SDLK_LCTRL);
+    Type(Key::Minus);
+    Type(Key::Return, 10);
+    Type(Key::Space, 32);
+    Type(Key::Escape, 27);
+    Up(Key::LeftCtrl);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"\x1B", "\x1C", "\x1D", "\x1E", "\0\x03"s, "\x1F",
                                                  "\n", " ", "\x1B"}));
 }
 
 TEST_F(KeyboardTest, AltGrTypesThePlainCharacter) {
-    Down(SDLK_LCTRL);
-    Down(SDLK_RALT);
-    Type(SDLK_SEMICOLON, '@');
-    Up(SDLK_RALT);
-    Up(SDLK_LCTRL);
+    Down(Key::LeftCtrl);
+    Down(Key::RightAlt);
+    Type(Key::Semicolon, '@');
+    Up(Key::RightAlt);
+    Up(Key::LeftCtrl);
     EXPECT_EQ(Drain(), std::vector<std::string>{"@"});
 }
 
 TEST_F(KeyboardTest, TypedCharactersOutsideAscii) {
-    Type(SDLK_WORLD_0, 0x00E8);  // e grave
-    Type(SDLK_WORLD_1, 0x00E0);  // a grave
-    Type(SDLK_WORLD_2, 0xFF21);  // full-width A
-    Type(SDLK_WORLD_3, 0x3000);  // ideographic space
-    Type(SDLK_WORLD_4, 0x4E2D);  // not in code page 437: no key
-    Type(SDLK_WORLD_5, 0x2591);  // light shade
+    Type(Key::World0, 0x00E8);                   // e grave
+    Type(plat::NthKey(Key::World0, 1), 0x00E0);  // a grave
+    Type(plat::NthKey(Key::World0, 2), 0xFF21);  // full-width A
+    Type(plat::NthKey(Key::World0, 3), 0x3000);  // ideographic space
+    Type(plat::NthKey(Key::World0, 4), 0x4E2D);  // not in code page 437: no key
+    Type(plat::NthKey(Key::World0, 5), 0x2591);  // light shade
     EXPECT_EQ(Drain(), (std::vector<std::string>{"\x8A", "\x85", "A", " ", "\xB0"}));
 }
 
 TEST_F(KeyboardTest, CharacterWithoutAKeyIsReleasedAtOnce) {
-    Down(0, 'x');
+    Down(Key::Unknown, 'x');
     EXPECT_EQ(Kbd_Inkey(), "x");
     EXPECT_FALSE(Kbd_IsHeld('x'));
 }
 
 TEST_F(KeyboardTest, KeysWithoutCharacterGiveNothing) {
-    Type(SDLK_LSHIFT);
-    Type(SDLK_LCTRL);
-    Type(SDLK_NUMLOCK);
-    Type(SDLK_F13);
-    Type(SDLK_MENU);
-    Type(SDLK_MINUS);  // punctuation without a character
+    Type(Key::LeftShift);
+    Type(Key::LeftCtrl);
+    Type(Key::NumLock);
+    Type(Key::F13);
+    Type(Key::Menu);
+    Type(Key::Minus);  // punctuation without a character
     EXPECT_EQ(Kbd_Inkey(), "");
 }
 
 // ---- Held keys and the shift-state bytes -------------------------------------------------------
 
-TEST_F(KeyboardTest, HeldKeysFollowTheirSdlKeys) {
+TEST_F(KeyboardTest, HeldKeysFollowTheirWindowKeys) {
     Down('a', 'a');
     EXPECT_TRUE(Kbd_IsHeld('a'));
     Up('a');
     EXPECT_FALSE(Kbd_IsHeld('a'));
-    Down(SDLK_KP5, '5');
+    Down(Key::Kp5, '5');
     EXPECT_TRUE(Kbd_IsHeld('5'));  // a digit finds its keypad key
-    Up(SDLK_KP5);
+    Up(Key::Kp5);
     EXPECT_FALSE(Kbd_IsHeld('5'));
-    Down(SDLK_KP8, 0);
+    Down(Key::Kp8, 0);
     EXPECT_TRUE(Kbd_IsHeld(0x4800));  // Up finds keypad 8 as an editing key
-    Up(SDLK_KP8);
-    Down(SDLK_KP_ENTER, 13);
+    Up(Key::Kp8);
+    Down(Key::KpEnter, 13);
     EXPECT_TRUE(Kbd_IsHeld(13));
-    Up(SDLK_KP_ENTER);
+    Up(Key::KpEnter);
     EXPECT_FALSE(Kbd_IsHeld(13));
     Drain();
 }
@@ -327,28 +339,28 @@ TEST_F(KeyboardTest, HeldKeysFollowTheirSdlKeys) {
 TEST_F(KeyboardTest, ShiftStateBytes) {
     EXPECT_EQ(LowByte(kLowMemShiftState1), 0);
     EXPECT_EQ(LowByte(kLowMemShiftState3), 0x10);
-    Down(SDLK_RSHIFT);
+    Down(Key::RightShift);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 1);
-    Down(SDLK_LSHIFT);
+    Down(Key::LeftShift);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 3);
-    Up(SDLK_RSHIFT);
-    Up(SDLK_LSHIFT);
-    Down(SDLK_LCTRL);
+    Up(Key::RightShift);
+    Up(Key::LeftShift);
+    Down(Key::LeftCtrl);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 4);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 1);
-    Up(SDLK_LCTRL);
-    Down(SDLK_RCTRL);
+    Up(Key::LeftCtrl);
+    Down(Key::RightCtrl);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 4);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 0);
     EXPECT_EQ(LowByte(kLowMemShiftState3), 0x14);
-    Up(SDLK_RCTRL);
-    Down(SDLK_LALT);
+    Up(Key::RightCtrl);
+    Down(Key::LeftAlt);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 8);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 2);
-    Up(SDLK_LALT);
-    Down(SDLK_RALT);
+    Up(Key::LeftAlt);
+    Down(Key::RightAlt);
     EXPECT_EQ(LowByte(kLowMemShiftState3), 0x18);
-    Up(SDLK_RALT);
+    Up(Key::RightAlt);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 0);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 0);
     EXPECT_EQ(LowByte(kLowMemShiftState3), 0x10);
@@ -362,32 +374,32 @@ TEST_F(KeyboardTest, ShiftStateBytes) {
 }
 
 TEST_F(KeyboardTest, InsertTogglesTheInsertState) {
-    Down(SDLK_INSERT);
+    Down(Key::Insert);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 128);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 128);
-    Down(SDLK_INSERT);  // a repeat does not toggle again
+    Down(Key::Insert);  // a repeat does not toggle again
     EXPECT_EQ(LowByte(kLowMemShiftState1), 128);
-    Up(SDLK_INSERT);
+    Up(Key::Insert);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 128);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 0);
-    Type(SDLK_INSERT);
+    Type(Key::Insert);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 0);
-    Down(SDLK_LSHIFT);
-    Type(SDLK_INSERT);  // Shift+Insert does not toggle
-    Up(SDLK_LSHIFT);
+    Down(Key::LeftShift);
+    Type(Key::Insert);  // Shift+Insert does not toggle
+    Up(Key::LeftShift);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 0);
     EXPECT_EQ(Drain(), (std::vector<std::string>{"\0R"s, "\0R"s, "\0R"s, "\0R"s}));
 }
 
 TEST_F(KeyboardTest, ScrollLockTogglesItsState) {
-    Down(SDLK_SCROLLOCK);
+    Down(Key::ScrollLock);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 16);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 16);
-    Down(SDLK_SCROLLOCK);  // repeat
-    Up(SDLK_SCROLLOCK);
+    Down(Key::ScrollLock);  // repeat
+    Up(Key::ScrollLock);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 16);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 0);
-    Type(SDLK_SCROLLOCK);
+    Type(Key::ScrollLock);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 0);
     EXPECT_EQ(Kbd_Inkey(), "");
     EXPECT_EQ(Rt_Words().programEnded.load(), 0);
@@ -411,9 +423,9 @@ TEST_F(KeyboardTest, LockKeysAtStartUp) {
     EXPECT_EQ(Rt_Words().programEnded.load(), 0);
     EXPECT_TRUE(Kbd_IsHeld(kKeyScrollState));
     // Their releases clear them.
-    Up(SDLK_LCTRL);
-    Up(SDLK_RALT);
-    Up(SDLK_SCROLLOCK);
+    Up(Key::LeftCtrl);
+    Up(Key::RightAlt);
+    Up(Key::ScrollLock);
     EXPECT_EQ(LowByte(kLowMemShiftState1), 16 | 32 | 64);
     EXPECT_EQ(LowByte(kLowMemShiftState2), 0);
 }
@@ -427,8 +439,8 @@ TEST_F(KeyboardTest, KeysHeldWhenTheWindowLosesFocusAreReleased) {
     plat::LockKeyState locks;
     locks.caps_toggled = true;
     Kbd_SyncLockKeys(locks, false);
-    Down(SDLK_LALT);
-    Down(SDLK_TAB, 9);  // Alt+Tab: the release goes to another window
+    Down(Key::LeftAlt);
+    Down(Key::Tab, 9);  // Alt+Tab: the release goes to another window
     window.state = 1;
     Kbd_SyncLockKeys(locks, false);
     EXPECT_FALSE(Kbd_IsHeld(kKeyLeftAlt));
@@ -442,27 +454,27 @@ TEST_F(KeyboardTest, KeysHeldWhenTheWindowLosesFocusAreReleased) {
 // ---- Stop, Pause, full screen ---------------------------------------------------------------
 
 TEST_F(KeyboardTest, CtrlBreakEndsTheProgram) {
-    Down(SDLK_LCTRL);
-    Type(SDLK_BREAK);
-    Up(SDLK_LCTRL);
+    Down(Key::LeftCtrl);
+    Type(Key::Break);
+    Up(Key::LeftCtrl);
     EXPECT_EQ(Rt_Words().programEnded.exchange(0), 1);
     EXPECT_EQ(Rt_Words().exitRequest.load(), 0);
     EXPECT_EQ(Kbd_Inkey(), "");
 
     // X11 reports Ctrl+Break as the Pause key with Ctrl among its modifiers, after the Ctrl
     // press itself; with either Ctrl it stops the program and does not pause it.
-    for (const auto& [ctrl_sym, ctrl_mod] :
-         {std::pair{SDLK_LCTRL, KMOD_LCTRL}, std::pair{SDLK_RCTRL, KMOD_RCTRL}}) {
+    for (const auto& [ctrl_sym, ctrl_mod] : {std::pair{Key::LeftCtrl, KeyMod::LeftCtrl},
+                                             std::pair{Key::RightCtrl, KeyMod::RightCtrl}}) {
         Down(ctrl_sym, 0, ctrl_mod);
-        Down(SDLK_PAUSE, 0, ctrl_mod);
-        Up(SDLK_PAUSE);
+        Down(Key::Pause, 0, ctrl_mod);
+        Up(Key::Pause);
         Up(ctrl_sym);
         EXPECT_EQ(Rt_Words().programEnded.exchange(0), 1);
         EXPECT_EQ(Rt_Words().waitMask.load(), 0);
     }
     // The modifier alone is enough when the Ctrl press went to another window.
-    Down(SDLK_PAUSE, 0, KMOD_LCTRL);
-    Up(SDLK_PAUSE);
+    Down(Key::Pause, 0, KeyMod::LeftCtrl);
+    Up(Key::Pause);
     EXPECT_EQ(Rt_Words().programEnded.exchange(0), 1);
     EXPECT_EQ(Rt_Words().waitMask.load(), 0);
     Type('a', 'a');  // nothing waits for a key that would end a pause
@@ -470,40 +482,40 @@ TEST_F(KeyboardTest, CtrlBreakEndsTheProgram) {
 }
 
 TEST_F(KeyboardTest, CtrlScrollLockAndCtrlF15AreStopKeysToo) {
-    Down(SDLK_RCTRL);
-    Type(SDLK_SCROLLOCK);
+    Down(Key::RightCtrl);
+    Type(Key::ScrollLock);
     EXPECT_EQ(Rt_Words().programEnded.exchange(0), 1);
     EXPECT_EQ(LowByte(kLowMemShiftState1) & 16, 0);  // the Scroll Lock state did not toggle
-    Type(SDLK_F15);
+    Type(Key::F15);
     EXPECT_EQ(Rt_Words().programEnded.exchange(0), 1);
-    Up(SDLK_RCTRL);
-    Type(SDLK_F15);
+    Up(Key::RightCtrl);
+    Type(Key::F15);
     EXPECT_EQ(Rt_Words().programEnded.load(), 0);
 }
 
 TEST_F(KeyboardTest, StopKeyIsReportedToAProgramThatInterceptsIt) {
     Rt_Words().exitIntercept = 1;
-    Type(SDLK_BREAK);
+    Type(Key::Break);
     EXPECT_EQ(Rt_Words().programEnded.load(), 0);
     EXPECT_EQ(Rt_Words().exitRequest.load(), 2);
 }
 
 TEST_F(KeyboardTest, AltEnterIsAFullScreenRequestAndNeverDelivered) {
-    Down(SDLK_LALT);
-    Type(SDLK_RETURN, 13);
-    Up(SDLK_LALT);
-    Down(SDLK_RALT);
-    Type(SDLK_RETURN, 13);
-    Up(SDLK_RALT);
+    Down(Key::LeftAlt);
+    Type(Key::Return, 13);
+    Up(Key::LeftAlt);
+    Down(Key::RightAlt);
+    Type(Key::Return, 13);
+    Up(Key::RightAlt);
     EXPECT_EQ(Rt_Words().fullScreenRequests.load(), 2);
     EXPECT_EQ(Kbd_Inkey(), "");
-    Type(SDLK_RETURN, 13);
+    Type(Key::Return, 13);
     EXPECT_EQ(Kbd_Inkey(), "\r");
     EXPECT_EQ(Rt_Words().fullScreenRequests.load(), 2);
 }
 
 TEST_F(KeyboardTest, PauseHoldsTheProgramAtItsStatementCheckUntilAnotherKey) {
-    Type(SDLK_PAUSE);
+    Type(Key::Pause);
     EXPECT_EQ(Rt_Words().waitMask.load() & kWaitPause, kWaitPause);
     EXPECT_EQ(Rt_Words().checkRequest.load(), 1);
     EXPECT_EQ(LowByte(kLowMemShiftState2) & 8, 0);  // released again
@@ -527,13 +539,13 @@ TEST_F(KeyboardTest, PauseHoldsTheProgramAtItsStatementCheckUntilAnotherKey) {
 }
 
 TEST_F(KeyboardTest, TheKeyThatEndsThePauseIsNotDelivered) {
-    Type(SDLK_PAUSE);
-    Type(SDLK_UP);
+    Type(Key::Pause);
+    Type(Key::Up);
     EXPECT_EQ(Rt_Words().waitMask.load(), 0);
     EXPECT_EQ(Kbd_Inkey(), "");
-    Down(SDLK_LCTRL);
-    Type(SDLK_NUMLOCK);  // Ctrl+Num Lock pauses too
-    Up(SDLK_LCTRL);
+    Down(Key::LeftCtrl);
+    Type(Key::NumLock);  // Ctrl+Num Lock pauses too
+    Up(Key::LeftCtrl);
     EXPECT_EQ(Rt_Words().waitMask.load(), kWaitPause);
     Type('a', 'a');
     EXPECT_EQ(Rt_Words().waitMask.load(), 0);
@@ -542,7 +554,7 @@ TEST_F(KeyboardTest, TheKeyThatEndsThePauseIsNotDelivered) {
 
 TEST_F(KeyboardTest, PauseKeepsTheSoundBitOfTheWaitMask) {
     Rt_Words().waitMask = kWaitSound;
-    Type(SDLK_PAUSE);
+    Type(Key::Pause);
     EXPECT_EQ(Rt_Words().waitMask.load(), kWaitSound | kWaitPause);
     Type('a', 'a');
     EXPECT_EQ(Rt_Words().waitMask.load(), kWaitSound);
@@ -551,10 +563,10 @@ TEST_F(KeyboardTest, PauseKeepsTheSoundBitOfTheWaitMask) {
 // ---- Kbd_ReadChars --------------------------------------------------------------------------
 
 TEST_F(KeyboardTest, ReadCharsTakesTheFirstByteOfEachKey) {
-    Type(SDLK_UP);
+    Type(Key::Up);
     EXPECT_EQ(Kbd_ReadChars(1), "\0"s);
     Type('a', 'a');
-    Type(SDLK_F1);
+    Type(Key::F1);
     Type('b', 'b');
     EXPECT_EQ(Kbd_ReadChars(3), "a\0b"s);
     EXPECT_EQ(Kbd_ReadChars(0), "");
@@ -623,7 +635,7 @@ TEST_F(KeyboardTest, KeyTableHasItsRows) {
 // the stored pair the table describes.
 TEST_F(KeyboardTest, EveryKeyTableValueReachesTheRingAsDescribed) {
     const auto& table = Kbd_KeyTable();
-    const uint32_t modifiers[4] = {0, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT};
+    const Key modifiers[4] = {Key::Unknown, Key::LeftShift, Key::LeftCtrl, Key::LeftAlt};
     for (size_t index = 0; index < kKeyTableRows; ++index) {
         const KeyTableRow& row = table[index];
         for (int column = 0; column < 4; ++column) {
@@ -652,10 +664,10 @@ TEST_F(KeyboardTest, EveryKeyTableValueReachesTheRingAsDescribed) {
                 expected = std::string(1, static_cast<char>(value));
             }
             if (code == 13 && column == 3) continue;  // Alt+Enter: full screen
-            if (modifiers[column] != 0) Down(modifiers[column]);
+            if (modifiers[column] != Key::Unknown) Down(modifiers[column]);
             Kbd_KeyDown(code);
             Kbd_KeyUp(code);
-            if (modifiers[column] != 0) Up(modifiers[column]);
+            if (modifiers[column] != Key::Unknown) Up(modifiers[column]);
             const std::string got = DrainJoined();
             ASSERT_EQ(got, expected) << "row " << index << " column " << column;
             Kbd_Reset();
@@ -663,11 +675,12 @@ TEST_F(KeyboardTest, EveryKeyTableValueReachesTheRingAsDescribed) {
     }
 }
 
-// The rows the game can meet, from the keys as SDL reports them: each entry gives the SDL key,
-// the character SDL delivers with no modifier, Shift, Ctrl and Alt, and what Kbd_Inkey returns.
+// The rows the game can meet, from the keys as the window reports them: each entry gives the key,
+// the character the window delivers with no modifier, Shift, Ctrl and Alt, and what Kbd_Inkey
+// returns.
 struct KeyCase {
     const char* name;
-    uint32_t sym;
+    Key sym;
     uint16_t ch[4];
     std::string expected[4];
 };
@@ -675,13 +688,13 @@ struct KeyCase {
 std::vector<KeyCase> GameKeyCases() {
     const std::string none;
     std::vector<KeyCase> cases = {
-        {"Backspace", SDLK_BACKSPACE, {8, 8, 127, 8}, {"\b", "\b", "\x7F", "\0\x0E"s}},
+        {"Backspace", Key::Backspace, {8, 8, 127, 8}, {"\b", "\b", "\x7F", "\0\x0E"s}},
         // Ctrl+Tab without a character reaches the Tab row; with character 9 it is Ctrl+I.
-        {"Tab", SDLK_TAB, {9, 9, 0, 9}, {"\t", "\0\x0F"s, "\0\x94"s, none}},
-        {"Ctrl+I", SDLK_TAB, {9, 9, 9, 9}, {"\t", "\0\x0F"s, "\t", none}},
-        {"Enter", SDLK_RETURN, {13, 13, 10, 13}, {"\r", "\r", "\n", none}},
-        {"Esc", SDLK_ESCAPE, {27, 27, 27, 27}, {"\x1B", "\x1B", "\x1B", none}},
-        {"Space", SDLK_SPACE, {32, 32, 32, 32}, {" ", " ", " ", none}},
+        {"Tab", Key::Tab, {9, 9, 0, 9}, {"\t", "\0\x0F"s, "\0\x94"s, none}},
+        {"Ctrl+I", Key::Tab, {9, 9, 9, 9}, {"\t", "\0\x0F"s, "\t", none}},
+        {"Enter", Key::Return, {13, 13, 10, 13}, {"\r", "\r", "\n", none}},
+        {"Esc", Key::Escape, {27, 27, 27, 27}, {"\x1B", "\x1B", "\x1B", none}},
+        {"Space", Key::Space, {32, 32, 32, 32}, {" ", " ", " ", none}},
     };
     // Digits: Ctrl gives nothing but for 2 (no character: 0,3) and 6 (character 30).
     const char digits[] = "1234567890";
@@ -691,7 +704,7 @@ std::vector<KeyCase> GameKeyCases() {
         const std::string ctrl = d == '2' ? "\0\x03"s : d == '6' ? "\x1E" : none;
         const std::string alt = "\0"s + static_cast<char>(120 + i);
         cases.push_back({"digit",
-                         static_cast<uint32_t>(d),
+                         plat::CharKey(d),
                          {static_cast<uint16_t>(d), static_cast<uint16_t>(d), ctrl_ch,
                           static_cast<uint16_t>(d)},
                          {std::string(1, d), std::string(1, d), ctrl, alt}});
@@ -702,7 +715,7 @@ std::vector<KeyCase> GameKeyCases() {
         const char lower = static_cast<char>('a' + i);
         const char upper = static_cast<char>('A' + i);
         cases.push_back({"letter",
-                         static_cast<uint32_t>(lower),
+                         plat::CharKey(lower),
                          {static_cast<uint16_t>(lower), static_cast<uint16_t>(upper),
                           static_cast<uint16_t>(i + 1), static_cast<uint16_t>(lower)},
                          {std::string(1, lower), std::string(1, upper),
@@ -712,23 +725,23 @@ std::vector<KeyCase> GameKeyCases() {
     for (int i = 0; i < 10; ++i) {
         auto key = [](int scan) { return "\0"s + static_cast<char>(scan); };
         cases.push_back({"F1-F10",
-                         static_cast<uint32_t>(SDLK_F1 + i),
+                         plat::NthKey(Key::F1, static_cast<uint32_t>(i)),
                          {0, 0, 0, 0},
                          {key(59 + i), key(84 + i), key(94 + i), key(104 + i)}});
     }
     auto key = [](int scan) { return "\0"s + static_cast<char>(scan); };
     const struct {
         const char* name;
-        uint32_t sym;
+        Key sym;
         int plain, ctrl, alt;
         int shift;
     } extended[] = {
-        {"F11", SDLK_F11, 133, 137, 139, 133},     {"F12", SDLK_F12, 134, 138, 140, 134},
-        {"Home", SDLK_HOME, 71, 119, 151, 71},     {"Up", SDLK_UP, 72, 141, 152, 72},
-        {"PgUp", SDLK_PAGEUP, 73, 132, 153, 73},   {"Left", SDLK_LEFT, 75, 115, 155, 75},
-        {"Right", SDLK_RIGHT, 77, 116, 157, 77},   {"End", SDLK_END, 79, 117, 159, 79},
-        {"Down", SDLK_DOWN, 80, 145, 160, 80},     {"PgDn", SDLK_PAGEDOWN, 81, 118, 161, 81},
-        {"Insert", SDLK_INSERT, 82, 146, 162, 82}, {"Delete", SDLK_DELETE, 83, 147, 163, 83},
+        {"F11", Key::F11, 133, 137, 139, 133},     {"F12", Key::F12, 134, 138, 140, 134},
+        {"Home", Key::Home, 71, 119, 151, 71},     {"Up", Key::Up, 72, 141, 152, 72},
+        {"PgUp", Key::PageUp, 73, 132, 153, 73},   {"Left", Key::Left, 75, 115, 155, 75},
+        {"Right", Key::Right, 77, 116, 157, 77},   {"End", Key::End, 79, 117, 159, 79},
+        {"Down", Key::Down, 80, 145, 160, 80},     {"PgDn", Key::PageDown, 81, 118, 161, 81},
+        {"Insert", Key::Insert, 82, 146, 162, 82}, {"Delete", Key::Delete, 83, 147, 163, 83},
     };
     for (const auto& e : extended) {
         cases.push_back(
@@ -738,15 +751,15 @@ std::vector<KeyCase> GameKeyCases() {
 }
 
 TEST_F(KeyboardTest, EveryKeyTheGameCanMeetInEveryColumn) {
-    const uint32_t modifiers[4] = {0, SDLK_LSHIFT, SDLK_LCTRL, SDLK_LALT};
+    const Key modifiers[4] = {Key::Unknown, Key::LeftShift, Key::LeftCtrl, Key::LeftAlt};
     const char* column_names[4] = {"plain", "Shift", "Ctrl", "Alt"};
     for (const KeyCase& c : GameKeyCases()) {
         for (int column = 0; column < 4; ++column) {
-            if (modifiers[column] != 0) Down(modifiers[column]);
+            if (modifiers[column] != Key::Unknown) Down(modifiers[column]);
             Type(c.sym, c.ch[column]);
-            if (modifiers[column] != 0) Up(modifiers[column]);
+            if (modifiers[column] != Key::Unknown) Up(modifiers[column]);
             EXPECT_EQ(DrainJoined(), c.expected[column])
-                << c.name << " sym " << c.sym << " " << column_names[column];
+                << c.name << " sym " << plat::KeyNumber(c.sym) << " " << column_names[column];
             Kbd_Reset();
         }
     }
@@ -757,61 +770,61 @@ TEST_F(KeyboardTest, KeypadWithAndWithoutNumLock) {
     const int editing[11] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73, 83};
     const int ctrl[11] = {146, 117, 145, 118, 115, 143, 116, 119, 141, 132, 147};
     for (int i = 0; i < 11; ++i) {
-        const uint32_t sym = static_cast<uint32_t>(SDLK_KP0 + i);
+        const Key sym = plat::NthKey(Key::Kp0, static_cast<uint32_t>(i));
         const auto ch = static_cast<uint16_t>(digits[i]);
         const std::string digit(1, digits[i]);
         const std::string edit = "\0"s + static_cast<char>(editing[i]);
         Type(sym, ch);  // Num Lock on
         EXPECT_EQ(DrainJoined(), digit) << i;
-        Down(SDLK_LSHIFT);
+        Down(Key::LeftShift);
         Type(sym, ch);
-        Up(SDLK_LSHIFT);
+        Up(Key::LeftShift);
         EXPECT_EQ(DrainJoined(), edit) << i;
         Type(sym, 0);  // Num Lock off
         EXPECT_EQ(DrainJoined(), edit) << i;
-        Down(SDLK_LSHIFT);
+        Down(Key::LeftShift);
         Type(sym, 0);
-        Up(SDLK_LSHIFT);
+        Up(Key::LeftShift);
         EXPECT_EQ(DrainJoined(), digit) << i;
-        Down(SDLK_LCTRL);
+        Down(Key::LeftCtrl);
         Type(sym, 0);
-        Up(SDLK_LCTRL);
+        Up(Key::LeftCtrl);
         EXPECT_EQ(DrainJoined(), "\0"s + static_cast<char>(ctrl[i])) << i;
     }
     const struct {
-        uint32_t sym;
+        Key sym;
         char c;
         int ctrl;
         int alt;
-    } signs[] = {{SDLK_KP_DIVIDE, '/', 149, 164},
-                 {SDLK_KP_MULTIPLY, '*', 150, 55},
-                 {SDLK_KP_MINUS, '-', 142, 74},
-                 {SDLK_KP_PLUS, '+', 144, 78}};
+    } signs[] = {{Key::KpDivide, '/', 149, 164},
+                 {Key::KpMultiply, '*', 150, 55},
+                 {Key::KpMinus, '-', 142, 74},
+                 {Key::KpPlus, '+', 144, 78}};
     for (const auto& s : signs) {
         Type(s.sym, static_cast<uint16_t>(s.c));
         Type(s.sym, 0);
-        Down(SDLK_LSHIFT);
+        Down(Key::LeftShift);
         Type(s.sym, static_cast<uint16_t>(s.c));
-        Up(SDLK_LSHIFT);
+        Up(Key::LeftShift);
         EXPECT_EQ(DrainJoined(), std::string(3, s.c));
-        Down(SDLK_LCTRL);
+        Down(Key::LeftCtrl);
         Type(s.sym, 0);
-        Up(SDLK_LCTRL);
+        Up(Key::LeftCtrl);
         EXPECT_EQ(DrainJoined(), "\0"s + static_cast<char>(s.ctrl));
-        Down(SDLK_LALT);
+        Down(Key::LeftAlt);
         Type(s.sym, 0);
-        Up(SDLK_LALT);
+        Up(Key::LeftAlt);
         EXPECT_EQ(DrainJoined(), "\0"s + static_cast<char>(s.alt));
     }
-    Type(SDLK_KP_ENTER, 13);
+    Type(Key::KpEnter, 13);
     EXPECT_EQ(DrainJoined(), "\r");
-    Down(SDLK_LCTRL);
-    Type(SDLK_KP_ENTER, 0);
-    Up(SDLK_LCTRL);
+    Down(Key::LeftCtrl);
+    Type(Key::KpEnter, 0);
+    Up(Key::LeftCtrl);
     EXPECT_EQ(DrainJoined(), "\n");
-    Down(SDLK_RALT);
-    Type(SDLK_KP_ENTER, 13);  // keypad Enter with Alt is a key, not full screen
-    Up(SDLK_RALT);
+    Down(Key::RightAlt);
+    Type(Key::KpEnter, 13);  // keypad Enter with Alt is a key, not full screen
+    Up(Key::RightAlt);
     EXPECT_EQ(DrainJoined(), "\0\xA6"s);
     EXPECT_EQ(Rt_Words().fullScreenRequests.load(), 0);
 }

@@ -1,11 +1,10 @@
 // Replay scripts and key names.
-#include <gtest/gtest.h>
+#include "script.h"
 
-#include <SDL_keysym.h>
+#include <gtest/gtest.h>
 
 #include "key_names.h"
 #include "replay_driver.h"
-#include "script.h"
 
 namespace {
 
@@ -84,36 +83,36 @@ TEST(ReplayScript, KeyNamesBecomeTheEventsOfAKeyboard) {
     ASSERT_TRUE(Keys_Press("Enter", events));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, Kind::KeyDown);
-    EXPECT_EQ(events[0].sym, static_cast<uint32_t>(SDLK_RETURN));
+    EXPECT_EQ(events[0].sym, plat::Key::Return);
     EXPECT_EQ(events[0].unicode, 13);
     EXPECT_EQ(events[1].kind, Kind::KeyUp);
 
     ASSERT_TRUE(Keys_Press("Alt+Enter", events));
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[0].sym, static_cast<uint32_t>(SDLK_LALT));
-    EXPECT_EQ(events[1].sym, static_cast<uint32_t>(SDLK_RETURN));
-    EXPECT_NE(events[1].mod & KMOD_LALT, 0u);
-    EXPECT_EQ(events[3].sym, static_cast<uint32_t>(SDLK_LALT));
+    EXPECT_EQ(events[0].sym, plat::Key::LeftAlt);
+    EXPECT_EQ(events[1].sym, plat::Key::Return);
+    EXPECT_NE(events[1].mod & plat::KeyMod::LeftAlt, plat::KeyMod::None);
+    EXPECT_EQ(events[3].sym, plat::Key::LeftAlt);
     EXPECT_EQ(events[3].kind, Kind::KeyUp);
 
     ASSERT_TRUE(Keys_Press("Ctrl+C", events));
-    EXPECT_EQ(events[2].sym, static_cast<uint32_t>('c'));
+    EXPECT_EQ(events[2].sym, plat::CharKey('c'));
     EXPECT_EQ(events[2].unicode, 3);
 
     ASSERT_TRUE(Keys_Press("Shift+Tab", events));
-    EXPECT_EQ(events[0].sym, static_cast<uint32_t>(SDLK_LSHIFT));
-    EXPECT_EQ(events[1].sym, static_cast<uint32_t>(SDLK_TAB));
+    EXPECT_EQ(events[0].sym, plat::Key::LeftShift);
+    EXPECT_EQ(events[1].sym, plat::Key::Tab);
 
     ASSERT_TRUE(Keys_Press("F4", events));
-    EXPECT_EQ(events[0].sym, static_cast<uint32_t>(SDLK_F4));
+    EXPECT_EQ(events[0].sym, plat::Key::F4);
     EXPECT_EQ(events[0].unicode, 0);
 
     ASSERT_TRUE(Keys_Press("M", events));  // a capital letter is typed with Shift
-    EXPECT_EQ(events[0].sym, static_cast<uint32_t>(SDLK_LSHIFT));
-    EXPECT_EQ(events[1].sym, static_cast<uint32_t>('m'));
+    EXPECT_EQ(events[0].sym, plat::Key::LeftShift);
+    EXPECT_EQ(events[1].sym, plat::CharKey('m'));
     EXPECT_EQ(events[1].unicode, 'M');
 
-    EXPECT_EQ(Keys_TypeChar(' ')[0].sym, static_cast<uint32_t>(SDLK_SPACE));
+    EXPECT_EQ(Keys_TypeChar(' ')[0].sym, plat::Key::Space);
     EXPECT_EQ(Keys_TypeChar('!')[1].unicode, '!');
     EXPECT_FALSE(Keys_Press("Hyper+X", events));
     EXPECT_FALSE(Keys_Press("F13", events));

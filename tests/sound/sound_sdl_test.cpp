@@ -1,5 +1,4 @@
 // The real mixer: what the sound runtime renders reaches SDL's output unchanged (disk driver).
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "errors.h"
 #include "platform.h"
+#include "sdl_session.h"
 #include "shared_words.h"
 #include "sound.h"
 
@@ -105,7 +105,9 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO | SDL_INIT_TIMER), 0) << SDL_GetError();
+        session_ = std::make_unique<plat::SdlSession>();
+        std::string error;
+        ASSERT_TRUE(session_->start_sdl(error)) << error;
         real_ = plat::MakeSdlMixer();
         recorder_ = std::make_unique<RecordingMixer>(*real_);
         plat::Platform platform;
@@ -123,7 +125,7 @@ protected:
         plat::Plat_Install(plat::Platform{});
         recorder_.reset();
         real_.reset();
-        SDL_Quit();
+        session_.reset();
         std::filesystem::remove(output_);
         Rt_Words().waitMask = 0;
         Rt_Words().checkRequest = 0;
@@ -135,6 +137,7 @@ protected:
     }
 
     std::filesystem::path output_;
+    std::unique_ptr<plat::SdlSession> session_;
     plat::SdlClock clock_;
     std::unique_ptr<plat::Mixer> real_;
     std::unique_ptr<RecordingMixer> recorder_;
@@ -148,7 +151,7 @@ TEST_F(SdlMixerTest, RenderedTuneReachesTheOutputUnchanged) {
     while ((Rt_Words().waitMask.load() & kWaitSound) != 0 &&
            std::chrono::steady_clock::now() < give_up) {
         Snd_PumpQueue();
-        SDL_Delay(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(Rt_Words().waitMask.load() & kWaitSound, 0) << "the marker never started";
     // Closing the output lets the audio thread finish writing what it has mixed.

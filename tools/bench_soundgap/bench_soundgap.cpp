@@ -1,8 +1,6 @@
 // Measures the longest gap between passes of the display loop while the real game starts its
 // menu, which plays Presenta.ogg through the real mixer: the window must never wait for a decode.
 // A benchmark, not a test: run it by hand, on a loaded machine to see the worst.
-#include <SDL_keysym.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -94,7 +92,7 @@ void AfterPass() {
     if (pass == 20) {
         plat::WindowEvent key;
         key.kind = plat::WindowEvent::Kind::KeyDown;
-        key.sym = SDLK_SPACE;
+        key.sym = plat::Key::Space;
         key.unicode = ' ';
         plat::Plat().window->inject_event(key);
     }
