@@ -33,14 +33,17 @@ cp "$deb" "$out/"
 # The source: the committed tree, in one folder named after the release.
 git archive --format=tar --prefix="brunolt-$version/" HEAD | gzip -9n >"$out/brunolt-$version.tar.gz"
 
-# The web build: the files of build-web/ (not its object and data folders), stored with the
+# The web build: the page's files in build-web/ (not the CMake build's own), stored with the
 # commit's time so the same commit gives the same zip.
 ./tools/web.sh
 grep -q "Brunolt $version<" build-web/index.html || fail "the page's version"
 python3 - build-web "$out/brunolt-$version-web.zip" "$(git log -1 --format=%ct)" <<'EOF'
 import os, sys, time, zipfile
 folder, zip_path, epoch = sys.argv[1], sys.argv[2], int(sys.argv[3])
-names = sorted(n for n in os.listdir(folder) if os.path.isfile(os.path.join(folder, n)))
+# The files tools/web.sh names when it is done, which a static host needs (README.md).
+names = sorted(["index.html", "words.js", "loader.js", "page.js", "page.css", "touch.js",
+                "brunolt.js", "brunolt.wasm", "brunolt.data", "sw.js", "manifest.webmanifest",
+                "favicon.png", "icon-192.png", "icon-512.png"])
 with zipfile.ZipFile(zip_path, "w") as archive:
     for name in names:
         entry = zipfile.ZipInfo(name, time.gmtime(epoch)[:6])

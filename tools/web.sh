@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds Brunolt for a web browser into build-web/ with Debian's emscripten: the unchanged game
-# and runtime (web/Makefile), its data files and the page (web/index.html and its loader,
-# manifest, icons and service worker). With --serve [PORT] it then serves build-web/ on
-# localhost (default port 8000) with a plain static server, as any host would; open
-# http://localhost:PORT/ to play.
+# and runtime (the desktop's CMake description, through emcmake), its data files and the page
+# (web/index.html and its loader, manifest, icons and service worker). With --serve [PORT] it
+# then serves build-web/ on localhost (default port 8000) with a plain static server, as any
+# host would; open http://localhost:PORT/ to play.
 set -e
 cd "$(dirname "$0")/.."
 serve=false
@@ -36,7 +36,8 @@ if [ -n "${missing:-}" ]; then
 fi
 export NODE_PATH=/usr/share/nodejs
 
-# The data files (the pictures are made by a native tool) come from a native build of them.
+# The data files (the pictures are made by a native tool) and the catalogue compiler come from
+# a native build.
 cmake -S . -B build -DBRUNOLT_WERROR=ON >/dev/null
 cmake --build build -j2 --target brunolt_data brunolt_pictures pocompile brunolt_icons iconmake >/dev/null
 mkdir -p build-web/data
@@ -44,8 +45,14 @@ for f in build/bin/*.grh build/bin/*.ogg build/bin/tempo.max; do
     cmp -s "$f" "build-web/data/${f##*/}" || cp "$f" build-web/data/
 done
 
+# The page's CMake build takes the catalogue compiler from the native one and preloads
+# build-web/data; ccache, where there is one, keeps a rebuild short.
+launcher=""
+command -v ccache >/dev/null && launcher="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+emcmake cmake -S . -B build-web -DBRUNOLT_WERROR=ON -DBRUNOLT_POCOMPILE="$(pwd)/build/bin/pocompile" \
+    $launcher >/dev/null
+cmake --build build-web -j2 >/dev/null
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-make -s -f web/Makefile -j2 BUILD=build-web VERSION="$version"
 # The page names the version it plays, the one of the top CMakeLists.
 sed "s/@VERSION@/$version/" web/index.html >build-web/index.html
 cp web/words.js web/loader.js web/sw.js web/manifest.webmanifest build-web/

@@ -1,6 +1,7 @@
 // What the browser build's standard library and SDL headers lack: std::atomic_ref (on the
 // compiler's atomic built-ins), std::bit_cast and SDL's CD-ROM start-up flag (which the
-// browser's SDL ignores). Included before every source by web/Makefile.
+// browser's SDL ignores). Included before every source of the page's build
+// (runtime/platform/CMakeLists.txt).
 #pragma once
 
 #include <atomic>
