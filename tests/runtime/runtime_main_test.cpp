@@ -146,7 +146,7 @@ TEST(RuntimeMain, TheBoxInTheWindowIsAnsweredWithAKey) {
                     captions.push_back(caption);
                     plat::WindowEvent key;
                     key.kind = plat::WindowEvent::Kind::KeyDown;
-                    key.sym = caption == "Unhandled Error #5" ? 'y' : 'n';
+                    key.sym = caption == "Unhandled Error #5" ? uint32_t{'y'} : uint32_t{'n'};
                     headless.window->inject_event(key);
                 }
                 headless.clock.delay_ms(1);
