@@ -92,7 +92,7 @@ class ScratchFolder {
 
     // Writes the bytes to the named file in the folder (replacing it) and returns its path.
     std::string Write(const std::string& name, const uint8_t* bytes, size_t size) {
-        const std::string file = path_ + "/" + name;
+        std::string file = path_ + "/" + name;
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (out == nullptr || (size > 0 && std::fwrite(bytes, 1, size, out) != size) ||
             std::fclose(out) != 0) {

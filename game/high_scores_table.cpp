@@ -84,7 +84,7 @@ void ReadQualifyingTime(int16_t& qualifyingTime) {
 
 int16_t NewTimeFromResult(const RtString& resultTime) {
     int16_t value = 0;
-    return ToInt16(Num_FromText(resultTime), value) ? value : 0;
+    return ToInt16(Num_FromText(resultTime), value) ? value : int16_t{0};
 }
 
 RtString Int16NumberText(int16_t value) {

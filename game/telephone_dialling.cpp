@@ -43,7 +43,7 @@ void PreviousDigitValue(Telephone& t) {
 }
 
 void DialDigit(Telephone& t) {
-    const int16_t pulses = t.digitValue == 0 ? 10 : t.digitValue;
+    const int16_t pulses = t.digitValue == 0 ? int16_t{10} : t.digitValue;
     const char corner = t.digitValue == 0 ? kPathBranch : kPathCorner;
     END_STATEMENT;
     STMT(Colour(6));

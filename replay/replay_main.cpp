@@ -71,9 +71,7 @@ int main(int argc, char** argv) {
             options.real_mixer = true;
         } else if (arg == "--stats") {
             print_stats = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Usage();
-        } else if (options.script_path.empty()) {
+        } else if ((arg.empty() || arg[0] != '-') && options.script_path.empty()) {
             options.script_path = arg;
         } else {
             return Usage();

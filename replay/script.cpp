@@ -33,7 +33,7 @@ bool NumberOf(const std::string& word, uint32_t max, T& value) {
 
 std::string ParseKey(const ScriptLine& line, ScriptCommand& out) {
     const auto& words = line.words;
-    const std::string usage = "key NAME [COUNT]" + Range(1, kMaxKeyCount);
+    std::string usage = "key NAME [COUNT]" + Range(1, kMaxKeyCount);
     if (words.empty() || words.size() > 2) return usage;
     KeyCommand key;
     if (!Keys_Press(words[0], key.press)) return "unknown key " + words[0];
@@ -74,7 +74,7 @@ std::string ParseIdle(const ScriptLine& line, ScriptCommand& out) {
 
 // `until TEXT [MS]`: a last word of digits only is the limit.
 std::string ParseUntil(const ScriptLine& line, ScriptCommand& out) {
-    const std::string usage = "until TEXT [MS]: a text, and MS" + Range(0, kMaxScriptWaitMs);
+    std::string usage = "until TEXT [MS]: a text, and MS" + Range(0, kMaxScriptWaitMs);
     UntilCommand until;
     until.text = Trim(line.rest);
     const size_t blank = until.text.find_last_of(" \t");

@@ -79,7 +79,7 @@ std::string Dial_KeysFromState(const GameObservation& observation, const std::st
     if (state.digitCount > 0) return "a number is half dialled";
     if (state.callInProgress) return "a call is going on";
     if (!state.notice.empty()) return "a notice is showing: no number can be composed";
-    const std::string error = Dial_ChooseNumber(state, target, number);
+    std::string error = Dial_ChooseNumber(state, target, number);
     if (!error.empty()) return error;
     keys = Dial_Keys(number, state.digitValue);
     return "";

@@ -9,16 +9,16 @@ set -e
 # The tests also run the game on SDL 2 under the SDL 1.2 compatibility library, which
 # tools/fetch_sdl_compat.sh unpacks beside the build (libsdl2-2.0-0 here brings what SDL 2 needs);
 # openbox is the window manager of the real-window tests, and xprop (x11-utils) tells when it
-# is ready.
+# is ready. clang-format and clang-tidy (with run-clang-tidy) are tools/format.sh's and tidy.sh's.
 PLAY_PACKAGES="cmake g++ make pkg-config libsdl1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
 libvorbis-dev libpng-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream dpkg-dev
-lintian clang libclang-rt-14-dev xvfb xdotool openbox x11-utils emscripten node-acorn chromium libsdl2-2.0-0"
+lintian clang clang-format clang-tidy libclang-rt-14-dev xvfb xdotool openbox x11-utils emscripten node-acorn chromium libsdl2-2.0-0"
 # The same for systems without apt-get (told, not installed).
 FEDORA_PLAY="cmake gcc-c++ make pkgconf-pkg-config SDL-devel SDL_mixer-devel SDL_ttf-devel
 libvorbis-devel libpng-devel"
 FEDORA_TEST="gtest-devel gmock-devel google-benchmark-devel desktop-file-utils appstream clang
-compiler-rt xorg-x11-server-Xvfb xdotool openbox emscripten chromium"
+clang-tools-extra compiler-rt xorg-x11-server-Xvfb xdotool openbox emscripten chromium"
 ARCH_PLAY="cmake gcc make pkgconf sdl12-compat sdl_mixer sdl_ttf libvorbis libpng"
 ARCH_TEST="gtest benchmark desktop-file-utils appstream clang compiler-rt xorg-server-xvfb xdotool
 openbox emscripten chromium"

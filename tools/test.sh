@@ -1,16 +1,18 @@
 #!/bin/sh
-# Builds the project three times (plain with gcc; clang with AddressSanitizer,
-# UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc) and runs the
-# whole test suite in each (the plain build's on both SDL 1.2 libraries where it plays in a
-# window), builds and checks the Debian package from the plain build, builds the web version,
-# runs its fibers' test under Node and plays it in headless Chromium, then runs every fuzz target
-# for a while and plays a range of random games; stops at the first failure. FUZZ_SECONDS sets
-# each fuzz target's time (default 20), MONKEY_SEEDS the random games' seeds (default 1-80).
+# Checks the formatting, builds the project three times (plain with gcc; clang with
+# AddressSanitizer, UndefinedBehaviorSanitizer and the fuzz targets; ThreadSanitizer with gcc)
+# and runs the whole test suite in each (the plain build's on both SDL 1.2 libraries where it
+# plays in a window), runs clang-tidy after the plain build, builds and checks the Debian
+# package from the plain build, builds the web version, runs its fibers' test under Node and
+# plays it in headless Chromium, then runs every fuzz target for a while and plays a range of
+# random games; stops at the first failure. FUZZ_SECONDS sets each fuzz target's time
+# (default 20), MONKEY_SEEDS the random games' seeds (default 1-80).
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 JOBS=$(nproc)
+./tools/format.sh --check
 # run_config DIR CC CXX [CMAKE OPTIONS]: configures, builds and tests one build folder.
 run_config() {
     dir=$1; cc=$2; cxx=$3; shift 3
@@ -29,6 +31,7 @@ run_config() {
 # compatibility library over SDL 2, fetched into its folder.
 ./tools/fetch_sdl_compat.sh build
 run_config build gcc g++
+./tools/tidy.sh
 sh tests/install/check_package.sh build
 ./tools/web.sh
 node build-web/test/fibers_test.js

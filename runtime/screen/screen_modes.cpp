@@ -529,8 +529,11 @@ void Scr_Cls(int64_t method, int64_t colour, int32_t given) {
 
     if (page->text == 0) {
         // The graphics cursor returns to the middle of the view, in the program's coordinates.
-        float x = static_cast<float>(page->viewX1 + (page->viewX2 - page->viewX1 + 1) / 2);
-        float y = static_cast<float>(page->viewY1 + (page->viewY2 - page->viewY1 + 1) / 2);
+        // Whole pixels: the half of an odd width is rounded down.
+        const int middle_x = page->viewX1 + (page->viewX2 - page->viewX1 + 1) / 2;
+        const int middle_y = page->viewY1 + (page->viewY2 - page->viewY1 + 1) / 2;
+        float x = static_cast<float>(middle_x);
+        float y = static_cast<float>(middle_y);
         if (view_set) {
             x -= static_cast<float>(page->viewOriginX);
             y -= static_cast<float>(page->viewOriginY);

@@ -53,7 +53,7 @@ void CollectKeys(size_t wanted) {
         RtString key = Kbd_Inkey();
         END_STATEMENT;
         g_keys += key;
-        if (key.size() > 0 && --wanted == 0) break;
+        if (!key.empty() && --wanted == 0) break;
     }
     if (wanted != 0) g_outcome = kGaveUp;
     Rt_Words().programEnded = 1;
@@ -146,7 +146,7 @@ TEST(KeyboardRuntime, AltEnterAsksForFullScreenAndIsNotDelivered) {
 
 void TypeText(const char* text) {
     for (const char* c = text; *c != '\0'; ++c) {
-        const auto ch = static_cast<uint16_t>(*c);
+        const auto ch = static_cast<uint16_t>(static_cast<unsigned char>(*c));
         // Enter and Backspace have keys of their characters' values.
         Press(plat::CharKey(*c), ch);
         Release(plat::CharKey(*c));

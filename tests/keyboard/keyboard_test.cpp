@@ -152,8 +152,7 @@ TEST_F(KeyboardTest, SixteenKeysWithoutPollingGiveTheFirstFifteen) {
     const std::string letters = "abcdefghijklmnop";
     for (char c : letters) Type(c, static_cast<uint16_t>(c));
     std::vector<std::string> expected;
-    for (int i = 0; i < 15; ++i)
-        expected.push_back(std::string(1, letters[static_cast<size_t>(i)]));
+    for (int i = 0; i < 15; ++i) expected.emplace_back(1, letters[static_cast<size_t>(i)]);
     EXPECT_EQ(Drain(), expected);
     // The ring works on after being full.
     Type('q', 'q');
@@ -771,7 +770,7 @@ TEST_F(KeyboardTest, KeypadWithAndWithoutNumLock) {
     const int ctrl[11] = {146, 117, 145, 118, 115, 143, 116, 119, 141, 132, 147};
     for (int i = 0; i < 11; ++i) {
         const Key sym = plat::NthKey(Key::Kp0, static_cast<uint32_t>(i));
-        const auto ch = static_cast<uint16_t>(digits[i]);
+        const auto ch = static_cast<uint16_t>(static_cast<unsigned char>(digits[i]));
         const std::string digit(1, digits[i]);
         const std::string edit = "\0"s + static_cast<char>(editing[i]);
         Type(sym, ch);  // Num Lock on

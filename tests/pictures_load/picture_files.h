@@ -28,7 +28,7 @@ class ScratchFolder {
 
     // Writes the bytes to a file of that name and returns its path.
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const std::string file = (path_ / name).string();
+        std::string file = (path_ / name).string();
         std::ofstream out(file, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));

@@ -165,9 +165,9 @@ TEST_F(EnglishGame, TheSuspectListIsInEnglishWithItalianNames) {
     const CatalogueLanguage& en = EnglishCatalogue();
     for (size_t i = 0; i < en.count; ++i) {
         if (std::string_view(en.entries[i].context) == "hair.short")
-            hairs.push_back(en.entries[i].text);
+            hairs.emplace_back(en.entries[i].text);
         if (std::string_view(en.entries[i].context) == "eyes.short")
-            eyes.push_back(en.entries[i].text);
+            eyes.emplace_back(en.entries[i].text);
     }
     for (size_t c = 0; c < std::size(headings); ++c) {
         EXPECT_EQ(Cells(rows, 5, dividers[c] + 1, dividers[c + 1] - 1), headings[c]);

@@ -128,7 +128,7 @@ TEST(Layout, EveryConversationInEnglishStaysInsideItsBox) {
         ExpectInsideBox(ConfessionClosing(), "confession");
         for (int16_t kind = 1; kind <= kClueKinds; ++kind) {
             for (const bool invented : {false, true}) {
-                for (const int16_t days : {1, 20}) {
+                for (const int16_t days : {int16_t{1}, int16_t{20}}) {
                     // The largest value of every draw.
                     const RandomDraw draw = [](int32_t n, int32_t k) { return n - 1 + k; };
                     ExpectInsideBox(

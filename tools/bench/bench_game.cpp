@@ -273,7 +273,7 @@ std::string DosboxPath() {
     const char* path = std::getenv("PATH");
     std::istringstream folders(path == nullptr ? "" : path);
     for (std::string folder; std::getline(folders, folder, ':');) {
-        const std::string candidate = folder + "/dosbox";
+        std::string candidate = folder + "/dosbox";
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";

@@ -169,8 +169,9 @@ int main(int argc, char** argv) {
     std::printf("%d games in %.0f s of game time\n", games, stats.game_ms / 1000.0);
     const long growth = resident_at_end - resident_at_10;
     std::printf("resident memory: %.1f MB at game %d, %.1f MB at game %d (%+.0f KB)\n",
-                resident_at_10 / 1048576.0, kMeasuredGame, resident_at_end / 1048576.0, games,
-                growth / 1024.0);
+                static_cast<double>(resident_at_10) / 1048576.0, kMeasuredGame,
+                static_cast<double>(resident_at_end) / 1048576.0, games,
+                static_cast<double>(growth) / 1024.0);
     if (kJudgeMemory && growth > kMostGrowthBytes) {
         std::printf("brunolt-soak: memory grew by more than 1 MB\n");
         ++failures;
