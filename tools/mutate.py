@@ -126,14 +126,9 @@ class Tree:
         self.src = os.path.join(work, "src")
         self.build = os.path.join(self.src, "build")
         self.jobs = jobs
-        if os.path.isdir(self.src):
-            shutil.rmtree(self.src)
-        os.makedirs(self.src)
-        archive = subprocess.run(["git", "-C", ROOT, "archive", rev], check=True,
-                                 stdout=subprocess.PIPE).stdout
-        subprocess.run(["tar", "-x", "-C", self.src], input=archive, check=True)
+        self._export(rev)
         query = os.path.join(self.build, ".cmake", "api", "v1", "query", "codemodel-v2")
-        os.makedirs(os.path.dirname(query))
+        os.makedirs(os.path.dirname(query), exist_ok=True)
         open(query, "w").close()
         launcher = ["-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache"]
         result = run(["cmake", "-S", ".", "-B", "build", "-DBRUNOLT_WERROR=ON"] + launcher,
@@ -141,7 +136,37 @@ class Tree:
         if result.returncode:
             sys.exit("configure failed:\n" + result.stdout)
         self.targets = self._read_codemodel()
+        self.tests = {}
+
+    def read_tests(self):
+        """After the build: CTest names a test's program by its path only once it exists."""
         self.tests = self._read_tests()
+
+    def _export(self, rev):
+        """REV's files into the copy; a file whose bytes are unchanged keeps its time, so a
+        second run rebuilds only what differs."""
+        fresh = self.src + ".new"
+        shutil.rmtree(fresh, ignore_errors=True)
+        os.makedirs(fresh)
+        archive = subprocess.run(["git", "-C", ROOT, "archive", rev], check=True,
+                                 stdout=subprocess.PIPE).stdout
+        subprocess.run(["tar", "-x", "-C", fresh], input=archive, check=True)
+        os.makedirs(self.src, exist_ok=True)
+        for folder, folders, files in os.walk(self.src):
+            if folder == self.src and "build" in folders:
+                folders.remove("build")
+            kept = os.path.join(fresh, os.path.relpath(folder, self.src))
+            for name in files:
+                if not os.path.isfile(os.path.join(kept, name)):
+                    os.remove(os.path.join(folder, name))
+        for folder, _, files in os.walk(fresh):
+            target_folder = os.path.join(self.src, os.path.relpath(folder, fresh))
+            os.makedirs(target_folder, exist_ok=True)
+            for name in files:
+                new, old = os.path.join(folder, name), os.path.join(target_folder, name)
+                if not (os.path.isfile(old) and open(old, "rb").read() == open(new, "rb").read()):
+                    shutil.copy2(new, old)
+        shutil.rmtree(fresh)
 
     def _read_codemodel(self):
         reply = os.path.join(self.build, ".cmake", "api", "v1", "reply")
@@ -218,6 +243,7 @@ def main():
     print("building %s in %s" % (args.rev, tree.build), flush=True)
     if tree.build_targets([]).returncode:
         sys.exit("the unmutated tree does not build")
+    tree.read_tests()
 
     pool = []
     for folder in SOURCE_DIRS:

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "errors.h"
-#include "file_test_support.h"
+#include "files_test_support.h"
 #include "files.h"
 #include "high_scores_place.h"
 #include "high_scores_table.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "errors.h"
-#include "file_test_support.h"
+#include "files_test_support.h"
 #include "files_os.h"
 #include "game_state.h"
 #include "key_names.h"

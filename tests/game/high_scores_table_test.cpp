@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "errors.h"
-#include "file_test_support.h"
+#include "files_test_support.h"
 #include "files.h"
 #include "high_scores_table.h"
 #include "platform.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../graphics/graphics_fixture.h"
+#include "../runtime/screen/graphics_fixture.h"
 #include "conventional_memory.h"
 #include "picture_files.h"
 #include "pictures.h"

@@ -2,7 +2,7 @@
 // invented for men and women, repeated witnesses, the confession and the portrait parts.
 #include <gtest/gtest.h>
 
-#include "phone_test_support.h"
+#include "telephone_test_support.h"
 #include "telephone_calls.h"
 
 namespace {

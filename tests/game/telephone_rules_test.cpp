@@ -2,7 +2,7 @@
 // counter, browsing and the tests that decide an attempt.
 #include <gtest/gtest.h>
 
-#include "phone_test_support.h"
+#include "telephone_test_support.h"
 #include "telephone_rules.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_test_support.h"
+#include "files_test_support.h"
 
 namespace {
 
