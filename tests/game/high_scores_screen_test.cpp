@@ -223,9 +223,7 @@ class ScoresScreen : public testing::Test {
         char cwd[PATH_MAX] = {};
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         startDirectory_ = cwd;
-        char pattern[] = "/tmp/brunolt-scores-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = scratch_.path();
         // The tests run beside the built pictures.
         fs::copy_file(fs::path(startDirectory_) / "cor.grh", folder_ / "cor.grh");
         g_returned = false;
@@ -234,8 +232,6 @@ class ScoresScreen : public testing::Test {
         Rt_SetLoopHook(nullptr);
         g_driver = nullptr;
         EXPECT_EQ(chdir(startDirectory_.c_str()), 0);
-        std::error_code error;
-        if (getenv("BRUNOLT_KEEP_OUTPUT") == nullptr) fs::remove_all(folder_, error);
     }
 
     void WriteTempo(const std::string& bytes) {
@@ -269,6 +265,7 @@ class ScoresScreen : public testing::Test {
     plat::VirtualMixer mixer_;
     plat::Platform platform_ = headless_.platform();
     std::string startDirectory_;
+    testsupport::ScratchFolder scratch_;
     fs::path folder_;
 };
 

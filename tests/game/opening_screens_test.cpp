@@ -25,6 +25,7 @@
 #include "pictures.h"
 #include "platform.h"
 #include "replay_driver.h"
+#include "replay_runner.h"
 #include "runtime_main.h"
 #include "screen.h"
 #include "suspect_list.h"
@@ -157,45 +158,16 @@ void SuspectListThenEnd() {
 
 class Opening : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/brunolt-opening-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        out_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        if (getenv("BRUNOLT_KEEP_OUTPUT") == nullptr) fs::remove_all(out_, error);
-    }
-
-    int Run(const std::string& script, MainModule module) {
-        ReplayOptions options;
-        options.script_path = script;
-        options.start_directory = out_;
-        options.main_module = module;
-        options.on_state = [this](const std::string& file, const GameObservation& state) {
-            states_[file] = state;
-        };
-        return Replay_Run(options);
-    }
+    int Run(const std::string& script, MainModule module) { return runner_.Run(script, module); }
 
     // What a `state FILE` line of the script read: the game's part, the menu's part.
-    const GameState& Game(const std::string& file) const { return states_.at(file).game.value(); }
+    const GameState& Game(const std::string& file) const { return runner_.State(file).game.value(); }
     const MenuObservation& Menu(const std::string& file) const {
-        return states_.at(file).menu.value();
+        return runner_.State(file).menu.value();
     }
 
-    std::string Read(const std::string& name) const {
-        std::ifstream in(fs::path(out_) / name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> Lines(const std::string& name) const {
-        std::vector<std::string> lines;
-        std::istringstream in(Read(name));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::string Read(const std::string& name) const { return runner_.Read(name); }
+    std::vector<std::string> Lines(const std::string& name) const { return runner_.Lines(name); }
     // The sound log without its start times: "tone 100 Hz 0.3 ticks", "tune P1" ...
     std::vector<std::string> Sounds(const std::string& name) const {
         std::vector<std::string> sounds;
@@ -206,8 +178,8 @@ class Opening : public testing::Test {
         return sounds;
     }
 
-    std::string out_;
-    std::map<std::string, GameObservation> states_;
+    testsupport::ReplayRunner runner_;
+    const std::string& out_ = runner_.folder();
 };
 
 std::string OpeningScript(const char* name) {

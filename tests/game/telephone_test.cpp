@@ -13,6 +13,7 @@
 #include "cp437.h"
 #include "game_observer.h"
 #include "replay_driver.h"
+#include "replay_runner.h"
 
 namespace fs = std::filesystem;
 
@@ -20,45 +21,18 @@ namespace {
 
 class PhoneGame : public testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/brunolt-phone-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        out_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code error;
-        if (getenv("BRUNOLT_KEEP_OUTPUT") == nullptr) fs::remove_all(out_, error);
-    }
-
     int Run(const std::string& script) {
-        ReplayOptions options;
-        options.script_path = std::string(BRUNOLT_GAME_SCRIPTS) + "/" + script;
-        options.start_directory = out_;
-        options.main_module = GameMain;
-        options.on_state = [this](const std::string& file, const GameObservation& state) {
-            states_[file] = state;
-        };
-        return Replay_Run(options);
+        return runner_.Run(std::string(BRUNOLT_GAME_SCRIPTS) + "/" + script, GameMain);
     }
 
     // What a `state FILE` line of the script read: the game's part, the telephone's part.
-    const GameState& Game(const std::string& file) const { return states_.at(file).game.value(); }
+    const GameState& Game(const std::string& file) const { return runner_.State(file).game.value(); }
     const TelephoneObservation& Phone(const std::string& file) const {
-        return states_.at(file).telephone.value();
+        return runner_.State(file).telephone.value();
     }
 
-    std::string Read(const std::string& name) const {
-        std::ifstream in(fs::path(out_) / name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> Lines(const std::string& name) const {
-        std::vector<std::string> lines;
-        std::istringstream in(Read(name));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::string Read(const std::string& name) const { return runner_.Read(name); }
+    std::vector<std::string> Lines(const std::string& name) const { return runner_.Lines(name); }
     // The sound log without start times and silence markers: "tune L50O5a", "file x.ogg" ...
     std::vector<std::string> Sounds(const std::string& name) const {
         std::vector<std::string> sounds;
@@ -75,8 +49,8 @@ class PhoneGame : public testing::Test {
         return rows;
     }
 
-    std::string out_;
-    std::map<std::string, GameObservation> states_;
+    testsupport::ReplayRunner runner_;
+    const std::string& out_ = runner_.folder();
 };
 
 // `count` cells of a screen from a 1-based row and column.
@@ -231,7 +205,7 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
               "?!!? ---");
 
     // Half the name typed in the high-score entry, read while it waits for the next key.
-    const ScoresObservation& name = states_.at("phone_game_name.json").scores.value();
+    const ScoresObservation& name = runner_.State("phone_game_name.json").scores.value();
     EXPECT_EQ(name.typedName, "PHO");
     EXPECT_EQ(name.typedCount, 3);
 
@@ -283,7 +257,7 @@ TEST_F(PhoneGame, TimeRunsOutAfterFiveMinutes) {
     EXPECT_EQ(state.timedOut, 1);
     EXPECT_EQ(state.playMinutes, 5);
     // Back at the menu, no high-score table.
-    EXPECT_EQ(states_.at("phone_timeout_state.json").menu.value().menuItem, 1);
+    EXPECT_EQ(runner_.State("phone_timeout_state.json").menu.value().menuItem, 1);
     EXPECT_EQ(state.resultTime.substr(0, 1), "5");
     // The time-out music and 67 tones falling from 10000 Hz to 100 Hz.
     const std::vector<std::string> sounds = Sounds("phone_timeout_sounds.txt");

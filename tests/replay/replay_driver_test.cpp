@@ -12,6 +12,7 @@
 #include "replay_driver.h"
 #include "runtime_main.h"
 #include "screen.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,9 +35,8 @@ void FlashesThenEnd() {
 }
 
 TEST(ReplayDriver, SeesEveryPresentedFrameAndWaitsForOneBeforeAPicture) {
-    char pattern[] = "/tmp/brunolt-driver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path out = pattern;
+    const testsupport::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     const fs::path script = out / "flashes.replay";
     {
         std::ofstream text(script);
@@ -51,8 +51,6 @@ TEST(ReplayDriver, SeesEveryPresentedFrameAndWaitsForOneBeforeAPicture) {
     options.main_module = FlashesThenEnd;
     EXPECT_EQ(Replay_Run(options), 0);
     EXPECT_GT(fs::exists(out / "first.png") ? fs::file_size(out / "first.png") : 0, 100u);
-    std::error_code error;
-    if (getenv("BRUNOLT_KEEP_OUTPUT") == nullptr) fs::remove_all(out, error);
 }
 
 }  // namespace

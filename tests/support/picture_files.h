@@ -10,36 +10,9 @@
 #include <string>
 #include <vector>
 
-// A folder removed with everything in it when the test ends.
-class ScratchFolder {
-  public:
-    ScratchFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("brunolt-pictures-" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter_++))) {
-        std::filesystem::create_directories(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+#include "scratch_folder.h"
 
-    // Writes the bytes to a file of that name and returns its path.
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        const std::string file = (path_ / name).string();
-        std::ofstream out(file, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    static inline int counter_ = 0;
-    std::filesystem::path path_;
-};
+using testsupport::ScratchFolder;
 
 // Header of a memory-image file: marker, segment, offset, body length.
 inline std::vector<uint8_t> Header(uint16_t segment, uint16_t offset, uint16_t length,

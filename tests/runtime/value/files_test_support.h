@@ -1,4 +1,4 @@
-// Helpers for file tests: a scratch directory, whole-file reads and writes, failing calls.
+// Helpers for file tests: the shared scratch folder and whole-file helpers, failing calls.
 #pragma once
 
 #include <dirent.h>
@@ -17,73 +17,13 @@
 #include "errors.h"
 #include "files.h"
 #include "files_os.h"
+#include "scratch_folder.h"
 
 namespace filetest {
 
-// A fresh directory under the system's temporary directory, removed with what it holds.
-class ScratchDirectory {
-  public:
-    ScratchDirectory() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(base != nullptr ? base : "/tmp") + "/brunolt-files-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (::mkdtemp(buffer.data()) != nullptr) path_ = buffer.data();
-    }
-    ~ScratchDirectory() { RemoveTree(path_); }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-    // Names in the directory, sorted.
-    std::vector<std::string> Entries() const { return EntriesOf(path_); }
-
-    static std::vector<std::string> EntriesOf(const std::string& path) {
-        std::vector<std::string> names;
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (dirent* item = ::readdir(dir)) {
-                const std::string name = item->d_name;
-                if (name != "." && name != "..") names.push_back(name);
-            }
-            ::closedir(dir);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-  private:
-    static void RemoveTree(const std::string& path) {
-        if (path.empty()) return;
-        ::chmod(path.c_str(), 0700);
-        for (const std::string& name : EntriesOf(path)) {
-            const std::string child = path + "/" + name;
-            struct stat info {};
-            if (::lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-                RemoveTree(child);
-            } else {
-                ::unlink(child.c_str());
-            }
-        }
-        ::rmdir(path.c_str());
-    }
-
-    std::string path_;
-};
-
-inline std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-inline void WriteWhole(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using ScratchDirectory = testsupport::ScratchFolder;
+using testsupport::ReadWhole;
+using testsupport::WriteWhole;
 
 inline bool Exists(const std::string& path) {
     struct stat info {};
