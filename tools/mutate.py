@@ -165,7 +165,7 @@ class Tree:
             for name in files:
                 new, old = os.path.join(folder, name), os.path.join(target_folder, name)
                 if not (os.path.isfile(old) and open(old, "rb").read() == open(new, "rb").read()):
-                    shutil.copy2(new, old)
+                    shutil.copyfile(new, old)  # a new time: make rebuilds what it feeds
         shutil.rmtree(fresh)
 
     def _read_codemodel(self):
@@ -244,6 +244,11 @@ def main():
     if tree.build_targets([]).returncode:
         sys.exit("the unmutated tree does not build")
     tree.read_tests()
+    every = sorted(n for n in tree.tests if not exclude.search(n))
+    baseline = tree.run_tests(every, args.test_timeout)
+    if baseline.returncode:
+        sys.exit("a test fails on the unmutated tree:\n" + baseline.stdout[-3000:])
+    print("%d tests pass unmutated" % len(every), flush=True)
 
     pool = []
     for folder in SOURCE_DIRS:

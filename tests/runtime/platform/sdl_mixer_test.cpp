@@ -17,6 +17,7 @@
 
 #include "errors.h"
 #include "platform.h"
+#include "scratch_folder.h"
 #include "shared_words.h"
 #include "sound.h"
 
@@ -98,8 +99,7 @@ private:
 class SdlMixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        output_ = std::filesystem::temp_directory_path() /
-                  ("brunolt_sound_" + std::to_string(getpid()) + ".raw");
+        output_ = scratch_ / "sound.raw";
         // The disk driver writes the mixed stream to a file; the short delay between buffers
         // plays it a few times faster than real time while keeping the file small.
         setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -134,6 +134,7 @@ protected:
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
     }
 
+    testsupport::ScratchFolder scratch_;
     std::filesystem::path output_;
     plat::SdlClock clock_;
     std::unique_ptr<plat::Mixer> real_;
