@@ -27,6 +27,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -225,55 +226,25 @@ class Tree:
                     "--stop-on-failure", "--output-on-failure"], self.build)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--count", type=int, default=35)
-    parser.add_argument("--only", default="", help="comma-separated mutant numbers to run")
-    parser.add_argument("--rev", default="HEAD")
-    parser.add_argument("--work", default=os.path.join(ROOT, "build-mutate"))
-    parser.add_argument("--jobs", type=int, default=2)
-    parser.add_argument("--test-timeout", type=int, default=180, help="seconds a test")
-    parser.add_argument("--exclude", default=DEFAULT_EXCLUDE, help="regex of tests left out")
-    args = parser.parse_args()
-    os.environ.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    exclude = re.compile(args.exclude)
-
-    tree = Tree(os.path.abspath(args.work), args.rev, args.jobs)
-    print("building %s in %s" % (args.rev, tree.build), flush=True)
-    if tree.build_targets([]).returncode:
-        sys.exit("the unmutated tree does not build")
-    tree.read_tests()
-    every = sorted(n for n in tree.tests if not exclude.search(n))
-    baseline = tree.run_tests(every, args.test_timeout)
-    if baseline.returncode:
-        sys.exit("a test fails on the unmutated tree:\n" + baseline.stdout[-3000:])
-    print("%d tests pass unmutated" % len(every), flush=True)
-
-    pool = []
-    for folder in SOURCE_DIRS:
-        for name in sorted(os.listdir(os.path.join(tree.src, folder))):
-            path = folder + "/" + name
-            if name.endswith(".cpp") and not SKIP_SOURCES.search(path):
-                with open(os.path.join(tree.src, path)) as f:
-                    pool.extend(candidates(path, f.read()))
-    rng = random.Random(args.seed)
-    rng.shuffle(pool)
-    only = {int(n) for n in args.only.split(",") if n}
-
-    results = {"killed": [], "survived": [], "stillborn": 0, "untested": []}
+def run_mutants(tree, pool, args, only, exclude, results):
+    """Each drawn mutant built and tested in turn; RESULTS gathers the verdicts."""
+    started = results["started"]
     number = 0
-    started = time.time()
+    selected = {}  # source -> (tests, targets)
     for path, index, operator, new_line in pool:
         full = os.path.join(tree.src, path)
         with open(full) as f:
             original = f.read()
         lines = original.split("\n")
         mutated = "\n".join(lines[:index] + [new_line] + lines[index + 1:])
-        tests, targets = tree.tests_of(path, exclude)
+        if path not in selected:
+            selected[path] = tree.tests_of(path, exclude)
+        tests, targets = selected[path]
         if not tests:
             continue
         number += 1  # stable for a seed: stillborn mutants keep their numbers
+        if only and number > max(only):
+            break
         if only and number not in only:
             continue
         if not only and len(results["killed"]) + len(results["survived"]) >= args.count:
@@ -301,6 +272,51 @@ def main():
             with open(full, "w") as f:
                 f.write(original)
 
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--count", type=int, default=35)
+    parser.add_argument("--only", default="", help="comma-separated mutant numbers to run")
+    parser.add_argument("--rev", default="HEAD")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build-mutate"))
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--test-timeout", type=int, default=180, help="seconds a test")
+    parser.add_argument("--exclude", default=DEFAULT_EXCLUDE, help="regex of tests left out")
+    args = parser.parse_args()
+    os.environ.update(SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    # Stopped from outside, the mutant in hand is put back and the score so far printed.
+    signal.signal(signal.SIGTERM, lambda *_: (_ for _ in ()).throw(KeyboardInterrupt()))
+    exclude = re.compile(args.exclude)
+
+    tree = Tree(os.path.abspath(args.work), args.rev, args.jobs)
+    print("building %s in %s" % (args.rev, tree.build), flush=True)
+    if tree.build_targets([]).returncode:
+        sys.exit("the unmutated tree does not build")
+    tree.read_tests()
+    every = sorted(n for n in tree.tests if not exclude.search(n))
+    baseline = tree.run_tests(every, args.test_timeout)
+    if baseline.returncode:
+        sys.exit("a test fails on the unmutated tree:\n" + baseline.stdout[-3000:])
+    print("%d tests pass unmutated" % len(every), flush=True)
+
+    pool = []
+    for folder in SOURCE_DIRS:
+        for name in sorted(os.listdir(os.path.join(tree.src, folder))):
+            path = folder + "/" + name
+            if name.endswith(".cpp") and not SKIP_SOURCES.search(path):
+                with open(os.path.join(tree.src, path)) as f:
+                    pool.extend(candidates(path, f.read()))
+    rng = random.Random(args.seed)
+    rng.shuffle(pool)
+    only = {int(n) for n in args.only.split(",") if n}
+
+    results = {"killed": [], "survived": [], "stillborn": 0, "started": time.time()}
+    try:
+        run_mutants(tree, pool, args, only, exclude, results)
+    except KeyboardInterrupt:
+        print("stopped", flush=True)
+    started = results.pop("started")
     print("\nSurvivors:")
     for label, diff, _ in results["survived"]:
         print(label)

@@ -161,7 +161,9 @@ class Opening : public testing::Test {
     int Run(const std::string& script, MainModule module) { return runner_.Run(script, module); }
 
     // What a `state FILE` line of the script read: the game's part, the menu's part.
-    const GameState& Game(const std::string& file) const { return runner_.State(file).game.value(); }
+    const GameState& Game(const std::string& file) const {
+        return runner_.State(file).game.value();
+    }
     const MenuObservation& Menu(const std::string& file) const {
         return runner_.State(file).menu.value();
     }

@@ -26,7 +26,9 @@ class PhoneGame : public testing::Test {
     }
 
     // What a `state FILE` line of the script read: the game's part, the telephone's part.
-    const GameState& Game(const std::string& file) const { return runner_.State(file).game.value(); }
+    const GameState& Game(const std::string& file) const {
+        return runner_.State(file).game.value();
+    }
     const TelephoneObservation& Phone(const std::string& file) const {
         return runner_.State(file).telephone.value();
     }

@@ -11,8 +11,8 @@
 #include "platform.h"
 #include "replay_driver.h"
 #include "runtime_main.h"
-#include "screen.h"
 #include "scratch_folder.h"
+#include "screen.h"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,8 +14,8 @@
 #include "cp437.h"
 #include "game_state.h"
 #include "replay_driver.h"
-#include "texts.h"
 #include "scratch_folder.h"
+#include "texts.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 
 #include "game_state.h"
 #include "replay_driver.h"
-#include "texts.h"
 #include "scratch_folder.h"
+#include "texts.h"
 
 namespace fs = std::filesystem;
 
