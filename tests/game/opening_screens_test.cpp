@@ -170,15 +170,7 @@ class Opening : public testing::Test {
 
     std::string Read(const std::string& name) const { return runner_.Read(name); }
     std::vector<std::string> Lines(const std::string& name) const { return runner_.Lines(name); }
-    // The sound log without its start times: "tone 100 Hz 0.3 ticks", "tune P1" ...
-    std::vector<std::string> Sounds(const std::string& name) const {
-        std::vector<std::string> sounds;
-        for (const std::string& line : Lines(name)) {
-            const std::string what = line.substr(line.find(' ') + 1);
-            if (what.rfind("silence", 0) != 0) sounds.push_back(what);
-        }
-        return sounds;
-    }
+    std::vector<std::string> Sounds(const std::string& name) const { return runner_.Sounds(name); }
 
     testsupport::ReplayRunner runner_;
     const std::string& out_ = runner_.folder();

@@ -35,15 +35,7 @@ class PhoneGame : public testing::Test {
 
     std::string Read(const std::string& name) const { return runner_.Read(name); }
     std::vector<std::string> Lines(const std::string& name) const { return runner_.Lines(name); }
-    // The sound log without start times and silence markers: "tune L50O5a", "file x.ogg" ...
-    std::vector<std::string> Sounds(const std::string& name) const {
-        std::vector<std::string> sounds;
-        for (const std::string& line : Lines(name)) {
-            const std::string what = line.substr(line.find(' ') + 1);
-            if (what.rfind("silence", 0) != 0) sounds.push_back(what);
-        }
-        return sounds;
-    }
+    std::vector<std::string> Sounds(const std::string& name) const { return runner_.Sounds(name); }
     // A screen file as code page 437 rows, one byte a column: Text(rows, row, column, n).
     std::vector<std::string> Screen(const std::string& name) const {
         std::vector<std::string> rows;

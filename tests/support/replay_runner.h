@@ -34,6 +34,15 @@ class ReplayRunner {
     std::vector<std::string> Lines(const std::string& name) const {
         return ReadLines(folder_ / name);
     }
+    // A sound log without start times and silence markers: "tone 100 Hz 0.3 ticks", "tune P1" ...
+    std::vector<std::string> Sounds(const std::string& name) const {
+        std::vector<std::string> sounds;
+        for (const std::string& line : Lines(name)) {
+            const std::string what = line.substr(line.find(' ') + 1);
+            if (what.rfind("silence", 0) != 0) sounds.push_back(what);
+        }
+        return sounds;
+    }
 
   private:
     ScratchFolder folder_;
