@@ -2,8 +2,11 @@
 // invented for men and women, repeated witnesses, the confession and the portrait parts.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "telephone_test_support.h"
 #include "telephone_calls.h"
+#include "texts.h"
 
 namespace {
 
@@ -211,6 +214,27 @@ TEST(PhoneClues, KindSixInitialsAndLastDigitsSum) {
     EXPECT_EQ(draws.asked, (Asked{{10, 1}, {15, 9}}));
     EXPECT_EQ(At(p, 19, 5, 10), "J. e T.");
     EXPECT_EQ(At(p, 21, 25, 10), " 23.");
+}
+
+// A translated clue is built apart from the Italian one: it must fill the same rows.
+TEST(PhoneClues, EveryKindFillsTheSameRowsInEnglish) {
+    const Suspects s = MakeSuspects();
+    auto rows = [&](const char* language, int16_t kind, bool invented) {
+        EXPECT_TRUE(Texts_Choose(language));
+        ScriptedDraws draws;
+        std::set<int> filled;
+        for (const TextPiece& p : ClueText(kind, invented, s, 2, kNumber, 4, "o", draws.Draw())) {
+            filled.insert(p.row);
+        }
+        Texts_Choose("it");
+        return filled;
+    };
+    for (int16_t kind = 1; kind <= 6; ++kind) {
+        for (const bool invented : {false, true}) {
+            EXPECT_EQ(rows("en", kind, invented), rows("it", kind, invented))
+                << "kind " << kind << (invented ? " invented" : "");
+        }
+    }
 }
 
 TEST(PhoneConfession, WordsAndSiren) {
