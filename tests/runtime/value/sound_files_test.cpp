@@ -195,6 +195,16 @@ TEST_F(FilesTest, PauseLengthAndElapsed) {
 
     const uint32_t music = Snd_OpenFile("finale.ogg", "LEN,PAUSE");
     EXPECT_GT(Snd_Length(music), 1.0);
+    // The music pauses and resumes alike.
+    Snd_Play(music);
+    clock_.advance(1500);
+    Snd_Pause(music);
+    EXPECT_EQ(Snd_IsPaused(music), -1);
+    clock_.advance(5000);
+    EXPECT_DOUBLE_EQ(Snd_Elapsed(music), 1.5);
+    Snd_Play(music);
+    clock_.advance(500);
+    EXPECT_DOUBLE_EQ(Snd_Elapsed(music), 2.0);
     EXPECT_EQ(Err_Pending(), 0u);
 }
 
