@@ -141,6 +141,27 @@ TEST_F(FilesTest, OutputThroughASymbolicLinkReplacesTheFileItNames) {
     EXPECT_TRUE(S_ISLNK(info.st_mode));
 }
 
+// A device (here a file the calls call one) has no contents to protect: written in place.
+TEST_F(FilesTest, OutputToADeviceWritesInPlaceWithoutAReplacement) {
+    struct DeviceCalls : filetest::FailingCalls {
+        int FileStat(int fd, struct stat* info) override {
+            const int result = FailingCalls::FileStat(fd, info);
+            info->st_mode = (info->st_mode & ~S_IFMT) | S_IFCHR;
+            return result;
+        }
+    } calls;
+    WriteWhole(dir / "dev", "0123456789");
+    {
+        filetest::InstalledCalls installed(calls);
+        Open("dev", FileMode::Output);
+        File_Print(1, "AB");
+        File_Close(1);
+        EXPECT_EQ(TakeError(), 0u);
+    }
+    EXPECT_EQ(ReadWhole(dir / "dev"), "AB23456789");
+    EXPECT_EQ(dir.Entries(), Strings{"dev"});
+}
+
 TEST_F(FilesTest, AppendWritesAfterTheOldContents) {
     WriteWhole(dir / "app.txt", "one\r\n");
     Open("app.txt", FileMode::Append);
