@@ -1,5 +1,4 @@
 #!/usr/bin/env python3
-# SPDX-License-Identifier: GPL-2.0-or-later
 # Mutation testing on demand (not in CI): small faults put into game/ and runtime/, one at a time.
 """Puts one small fault at a time into the sources of game/ and runtime/ and checks that a test
 fails on it.

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-2.0-or-later
 // The first frame of each screen, every cell's character and colours, against a stored dump.
 //
 // first_frames.replay plays one game headless in virtual time and names a golden file at each

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-2.0-or-later
 // A replay script played headless in a scratch folder, with what its `state` lines read and
 // its files read back; for tests that link brunolt_replay.
 #pragma once

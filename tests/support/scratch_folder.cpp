@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-2.0-or-later
 // The scratch folder and whole-file helpers shared by the tests.
 #include "scratch_folder.h"
 

@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-2.0-or-later
 // A test's scratch folder under its own temporary directory, and whole-file reads and writes.
 #pragma once
 
