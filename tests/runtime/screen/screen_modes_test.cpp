@@ -79,6 +79,24 @@ TEST_F(ModesTest, ModeSevenThenTwelveGivesAFreshBlackScreen) {
     for (size_t i = 0; i < 640u * 480u; ++i) ASSERT_EQ(page.store[i], 0) << i;
 }
 
+TEST_F(ModesTest, EveryGraphicsModeHasItsSizeColoursAndFont) {
+    struct Mode {
+        int64_t number;
+        int width, height, bits, font;
+    };
+    for (const Mode& m :
+         {Mode{1, 320, 200, 2, 8}, Mode{2, 640, 200, 1, 8}, Mode{7, 320, 200, 4, 8},
+          Mode{8, 640, 200, 4, 8}, Mode{9, 640, 350, 4, 14}, Mode{10, 640, 350, 2, 14},
+          Mode{11, 640, 480, 1, 16}, Mode{12, 640, 480, 4, 16}, Mode{13, 320, 200, 8, 8}}) {
+        Scr_SetMode(m.number, 0, 0, 0, 1);
+        const ImagePage& page = Active();
+        EXPECT_EQ(page.width, m.width) << m.number;
+        EXPECT_EQ(page.height, m.height) << m.number;
+        EXPECT_EQ(page.bitsPerPixel, m.bits) << m.number;
+        EXPECT_EQ(page.font, m.font) << m.number;
+    }
+}
+
 TEST_F(ModesTest, ModeThirteenLivesInLowMemory) {
     Rt_LowMemory()[0xA0000 + 5] = 77;
     Scr_SetMode(13, 0, 0, 0, 1);
