@@ -21,6 +21,7 @@ using testing_support::HeadlessPlatform;
 std::atomic<int> g_reached{0};
 std::string g_command_line;
 std::string g_working_directory;
+std::string g_first_key;
 
 plat::WindowEvent QuitEvent() {
     plat::WindowEvent event;
@@ -91,6 +92,18 @@ TEST(RuntimeMain, CommandLineAndWorkingDirectory) {
     EXPECT_EQ(Rt_DirectoryOfModule("C:BRUNOLT.EXE"), "C:");
     EXPECT_EQ(Rt_DirectoryOfModule("/opt/brunolt/Brunolt"), "/opt/brunolt/");
     EXPECT_EQ(Rt_DirectoryOfModule("Brunolt"), "");
+}
+
+TEST(RuntimeMain, ARunStartsWithNoKeyOfAnEarlierOneHeldOrWaiting) {
+    HeadlessPlatform headless;
+    Kbd_KeyDown(kKeyLeftShift);
+    Kbd_KeyDownChar('x');
+    EXPECT_EQ(RunRuntime(headless, [] {
+                  g_first_key = Kbd_Inkey() + (Kbd_IsHeld(kKeyLeftShift) ? "shift" : "");
+                  EndProgramHere();
+              }),
+              0);
+    EXPECT_EQ(g_first_key, "");
 }
 
 TEST(RuntimeMain, TheExitCodeOfTheProgramReachesTheProcess) {
