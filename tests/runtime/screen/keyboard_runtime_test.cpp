@@ -1,5 +1,6 @@
 // Keys typed into the real runtime, headless: through the window's event queue, the display
 // and event loop, the key ring and the program thread.
+#include <SDL_keyboard.h>
 #include <SDL_keysym.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,23 @@ TEST(KeyboardRuntime, ArrowsAndKeysReachTheProgramThread) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(g_outcome.load(), kPolling);
     EXPECT_EQ(g_keys, "\0M\rA"s);
+}
+
+TEST(KeyboardRuntime, CapsLockFollowsTheSystemWhileTheProgramRuns) {
+    HeadlessPlatform headless;
+    const int code = RunProgram(headless, [] {
+        const auto held_after = [](SDLMod system) {
+            SDL_SetModState(system);
+            plat::Plat().clock->delay_ms(200);  // a dozen passes of the loop
+            return Kbd_IsHeld(kKeyCapsLock) ? "held " : "free ";
+        };
+        g_keys = held_after(KMOD_CAPS);
+        g_keys += held_after(KMOD_NONE);
+        Rt_Words().programEnded = 1;
+        Rt_ParkProgramThread();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(g_keys, "held free ");
 }
 
 TEST(KeyboardRuntime, TheKeyThatEndsAPauseIsNotDelivered) {
