@@ -7,6 +7,7 @@
 
 #include "game_observer.h"
 #include "runtime_main.h"
+#include "screen_snapshot.h"
 #include "script.h"
 
 // --speed max: virtual time, as fast as the machine goes and the same every time.
@@ -36,6 +37,9 @@ struct ReplayOptions {
     // Runs on the script thread for each `state FILE` line once the file is written, given the
     // file as named in the script and the snapshot it holds (tests read the snapshot).
     std::function<void(const std::string& file, const GameObservation& state)> on_state;
+    // The same for each `screen FILE` line, given the frame whose text the file holds (a test
+    // reads its colours there).
+    std::function<void(const std::string& file, const ScreenSnapshot& frame)> on_screen;
 };
 
 // Runs the script against the game; 0 when every line held, 1 otherwise (a message naming the

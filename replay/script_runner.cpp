@@ -360,7 +360,9 @@ bool ScriptRunner::write_screen(const ScreenCommand& screen) {
     if (!snapshot(shot)) return fail("no frame was presented");
     std::string text;
     for (const auto& row : Snapshot_TextRows(shot)) text += row + '\n';
-    return write_file(screen.file, text);
+    if (!write_file(screen.file, text)) return false;
+    if (options_.on_screen) options_.on_screen(screen.file, shot);
+    return true;
 }
 
 bool ScriptRunner::write_shot(const ShotCommand& shot) {

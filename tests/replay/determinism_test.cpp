@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "game_state.h"
 #include "replay_driver.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,11 +51,11 @@ pid_t StartRun(const std::string& folder) {
 // The runs play side by side, one per core, each in a process of its own (the runtime is one per
 // process): a run's bytes must not depend on what else the machine is doing either.
 TEST(Determinism, TheWholeGameIsTheSameInEveryRun) {
+    std::vector<std::unique_ptr<testsupport::ScratchFolder>> scratch;
     std::vector<std::string> folders;
     for (int run = 0; run < kRuns; ++run) {
-        char pattern[] = "/tmp/brunolt-same-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folders.push_back(pattern);
+        scratch.push_back(std::make_unique<testsupport::ScratchFolder>());
+        folders.push_back(scratch.back()->path());
     }
     const int at_once = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     std::vector<int> exit_codes(kRuns, -1);
@@ -75,8 +77,6 @@ TEST(Determinism, TheWholeGameIsTheSameInEveryRun) {
     std::map<std::string, std::string> first;
     for (int run = 0; run < kRuns; ++run) {
         const std::map<std::string, std::string> outputs = Outputs(folders[run]);
-        std::error_code error;
-        fs::remove_all(folders[run], error);
         EXPECT_EQ(exit_codes[run], 0) << "run " << run + 1;
         if (run == 0) {
             first = outputs;

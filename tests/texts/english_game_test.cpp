@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "cp437.h"
 #include "game_state.h"
 #include "replay_driver.h"
+#include "scratch_folder.h"
 #include "texts.h"
 
 namespace fs = std::filesystem;
@@ -72,9 +74,8 @@ std::string Cells(const std::vector<std::string>& rows, int row, int first, int 
 class EnglishGame : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/brunolt-english-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        out_ = pattern;
+        scratch_ = std::make_unique<testsupport::ScratchFolder>();
+        out_ = scratch_->path();
         ASSERT_TRUE(Texts_Choose("en"));
         ReplayOptions options;
         options.script_path = std::string(BRUNOLT_TEXTS_SCRIPTS) + "/english_game.replay";
@@ -83,7 +84,7 @@ class EnglishGame : public ::testing::Test {
         exit_code_ = Replay_Run(options);
         Texts_Choose("it");
     }
-    static void TearDownTestSuite() { fs::remove_all(out_); }
+    static void TearDownTestSuite() { scratch_.reset(); }
 
     // True when the text is an English text of the catalogue, its placeholders filled in.
     bool Known(const std::string& text) const {
@@ -105,6 +106,7 @@ class EnglishGame : public ::testing::Test {
     }
     std::vector<std::string> Rows(const char* file) const { return ScreenRows(out_ / file); }
 
+    static inline std::unique_ptr<testsupport::ScratchFolder> scratch_;
     static inline fs::path out_;
     static inline int exit_code_ = -1;
     std::vector<std::regex> patterns_ = CataloguePatterns();

@@ -12,6 +12,7 @@
 
 #include "game_state.h"
 #include "replay_driver.h"
+#include "scratch_folder.h"
 #include "texts.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +43,8 @@ int PlayIn(const char* language, const fs::path& folder) {
 }
 
 TEST(Editions, PlayTheSameGameWithTheSameDraws) {
-    char pattern[] = "/tmp/brunolt-editions-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path out = pattern;
+    const testsupport::ScratchFolder scratch;
+    const fs::path out = scratch.path();
     fs::create_directory(out / "it");
     fs::create_directory(out / "en");
     EXPECT_EQ(PlayIn("it", out / "it"), 0);
@@ -57,7 +57,6 @@ TEST(Editions, PlayTheSameGameWithTheSameDraws) {
     // The game got as far as a witness's clue and the culprit's confession.
     EXPECT_NE(Bytes(out / "it" / "call.json").find("\"clueKind\": [0, 5,"), std::string::npos);
     EXPECT_NE(Bytes(out / "it" / "won.json").find("\"commsCount\": 1"), std::string::npos);
-    fs::remove_all(out);
 }
 
 }  // namespace
