@@ -102,19 +102,19 @@ int32_t DrawRandom(int32_t n, int32_t k) {
     return static_cast<int32_t>(std::floor(scaled)) + k;
 }
 
-void DrawCaseStart(BankCities& bankCities, int16_t& culpritIndex, int16_t& bankCityNumber,
-                   int16_t& stolenSum) {
+void DrawCaseStart(BankCities& bank_cities, int16_t& culprit_index, int16_t& bank_city_number,
+                   int16_t& stolen_sum) {
     STMT(NameList_Restore());
-    ReadTable(bankCities, kBankCityCount);
-    STMT(culpritIndex = static_cast<int16_t>(DrawRandom(10, 1)));
-    STMT(bankCityNumber = static_cast<int16_t>(DrawRandom(15, 1)));
-    STMT(stolenSum = static_cast<int16_t>(DrawRandom(89, 10)));
+    ReadTable(bank_cities, kBankCityCount);
+    STMT(culprit_index = static_cast<int16_t>(DrawRandom(10, 1)));
+    STMT(bank_city_number = static_cast<int16_t>(DrawRandom(15, 1)));
+    STMT(stolen_sum = static_cast<int16_t>(DrawRandom(89, 10)));
 }
 
-void StartCase(BankCities& bankCities, int16_t& culpritIndex, int16_t& bankCityNumber,
-               int16_t& stolenSum) {
+void StartCase(BankCities& bank_cities, int16_t& culprit_index, int16_t& bank_city_number,
+               int16_t& stolen_sum) {
     STMT(Num_Randomize(Num_Timer()));
-    DrawCaseStart(bankCities, culpritIndex, bankCityNumber, stolenSum);
+    DrawCaseStart(bank_cities, culprit_index, bank_city_number, stolen_sum);
 }
 
 RtString DrawAgeForHair(const RtString& hair) {
@@ -143,34 +143,34 @@ RtString DrawCulpritNumber() {
 }
 
 void GenerateCase(Witnesses& witnesses, Suspects& suspects) {
-    std::array<RtString, kWitnessNameCount + 1> witnessNames;
-    std::array<RtString, kWitnessNameCount + 1> witnessSurnames;
-    std::array<RtString, kWitnessNameCount + 1> witnessCities;
-    std::array<RtString, kSuspectNameCount + 1> suspectNames;
-    std::array<RtString, kSuspectNameCount + 1> suspectSurnames;
-    std::array<RtString, kSuspectNameCount + 1> suspectCities;
-    std::array<RtString, kHairCount + 1> hairColours;
-    std::array<RtString, kEyeCount + 1> eyeColours;
+    std::array<RtString, kWitnessNameCount + 1> witness_names;
+    std::array<RtString, kWitnessNameCount + 1> witness_surnames;
+    std::array<RtString, kWitnessNameCount + 1> witness_cities;
+    std::array<RtString, kSuspectNameCount + 1> suspect_names;
+    std::array<RtString, kSuspectNameCount + 1> suspect_surnames;
+    std::array<RtString, kSuspectNameCount + 1> suspect_cities;
+    std::array<RtString, kHairCount + 1> hair_colours;
+    std::array<RtString, kEyeCount + 1> eye_colours;
     std::array<RtString, kProfessionCount + 1> professions;
     END_STATEMENT;
 
-    ReadTable(witnessNames, kWitnessNameCount);
-    ReadTable(witnessSurnames, kWitnessNameCount);
-    ReadTable(witnessCities, kWitnessNameCount);
-    ReadTable(suspectNames, kSuspectNameCount);
-    ReadTable(suspectSurnames, kSuspectNameCount);
-    ReadTable(suspectCities, kSuspectNameCount);
-    ReadTable(hairColours, kHairCount);
-    ReadTable(eyeColours, kEyeCount);
+    ReadTable(witness_names, kWitnessNameCount);
+    ReadTable(witness_surnames, kWitnessNameCount);
+    ReadTable(witness_cities, kWitnessNameCount);
+    ReadTable(suspect_names, kSuspectNameCount);
+    ReadTable(suspect_surnames, kSuspectNameCount);
+    ReadTable(suspect_cities, kSuspectNameCount);
+    ReadTable(hair_colours, kHairCount);
+    ReadTable(eye_colours, kEyeCount);
     ReadTable(professions, kProfessionCount);
 
     for (size_t i = 1; i <= kPeople; ++i) {
         Witness& w = witnesses[i];
-        STMT(w.firstName = At(witnessNames, DrawRandom(kWitnessNameCount, 1)));
-        STMT(w.surname = At(witnessSurnames, DrawRandom(kWitnessNameCount, 1)));
-        STMT(w.city = At(witnessCities, DrawRandom(kWitnessNameCount, 1)));
-        STMT(w.hair = At(hairColours, DrawRandom(kHairCount, 1)));
-        STMT(w.eyes = At(eyeColours, DrawRandom(kEyeCount, 1)));
+        STMT(w.firstName = At(witness_names, DrawRandom(kWitnessNameCount, 1)));
+        STMT(w.surname = At(witness_surnames, DrawRandom(kWitnessNameCount, 1)));
+        STMT(w.city = At(witness_cities, DrawRandom(kWitnessNameCount, 1)));
+        STMT(w.hair = At(hair_colours, DrawRandom(kHairCount, 1)));
+        STMT(w.eyes = At(eye_colours, DrawRandom(kEyeCount, 1)));
         // Women (first names ending in "a") have one of the first ten professions.
         if (Str_Right(w.firstName, 1) == "a") {
             STMT(w.profession = At(professions, DrawRandom(kWomensProfessionCount, 1)));
@@ -182,11 +182,11 @@ void GenerateCase(Witnesses& witnesses, Suspects& suspects) {
 
     for (size_t i = 1; i <= kPeople; ++i) {
         Suspect& s = suspects[i];
-        STMT(s.firstName = At(suspectNames, DrawRandom(kSuspectNameCount, 1)));
-        STMT(s.surname = At(suspectSurnames, DrawRandom(kSuspectNameCount, 1)));
-        STMT(s.city = At(suspectCities, DrawRandom(kSuspectNameCount, 1)));
-        STMT(s.hair = At(hairColours, DrawRandom(kHairCount, 1)));
-        STMT(s.eyes = At(eyeColours, DrawRandom(kEyeCount, 1)));
+        STMT(s.firstName = At(suspect_names, DrawRandom(kSuspectNameCount, 1)));
+        STMT(s.surname = At(suspect_surnames, DrawRandom(kSuspectNameCount, 1)));
+        STMT(s.city = At(suspect_cities, DrawRandom(kSuspectNameCount, 1)));
+        STMT(s.hair = At(hair_colours, DrawRandom(kHairCount, 1)));
+        STMT(s.eyes = At(eye_colours, DrawRandom(kEyeCount, 1)));
         STMT(s.height = Str_TrimLeft(Num_ToText(static_cast<int16_t>(DrawRandom(59, 40)))));
         STMT(s.age = DrawAgeForHair(s.hair));
     }

@@ -27,11 +27,11 @@ int32_t DrawRandom(int32_t n, int32_t k);
 // The start of a case, made while the instructions screen is prepared: the cursor back on the
 // first item, the generator seeded from the timer, the bank cities read into places 1 to 15,
 // then the culprit (1-10), the bank city number (1-15) and the stolen sum (10-98) drawn.
-void StartCase(BankCities& bankCities, int16_t& culpritIndex, int16_t& bankCityNumber,
-               int16_t& stolenSum);
+void StartCase(BankCities& bank_cities, int16_t& culprit_index, int16_t& bank_city_number,
+               int16_t& stolen_sum);
 // The same without seeding: what follows the seeding, from whatever seed the generator holds.
-void DrawCaseStart(BankCities& bankCities, int16_t& culpritIndex, int16_t& bankCityNumber,
-                   int16_t& stolenSum);
+void DrawCaseStart(BankCities& bank_cities, int16_t& culprit_index, int16_t& bank_city_number,
+                   int16_t& stolen_sum);
 
 // The age of a person with this hair, drawn: a blank and two digits (20-39, or older for
 // white, bald and greying hair).

@@ -46,17 +46,17 @@ struct GameState {
 
 // The five screens of the main flow; each runs to its end and returns.
 void ShowDisclaimer();
-void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& soundOff,
-                      int16_t& playMinutes);
+void ShowIntroAndMenu(BankCities& bank_cities, int16_t& culprit_index, int16_t& sound_off,
+                      int16_t& play_minutes);
 void GenerateCase(Witnesses& witnesses, Suspects& suspects);
-void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culpritIndex, int16_t& soundOff,
-              int16_t& playMinutes, RtString& resultTime, int16_t& qualifyingTime,
-              int16_t& timedOut);
-void ShowHighScores(const RtString& resultTime);
+void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culprit_index, int16_t& sound_off,
+              int16_t& play_minutes, RtString& result_time, int16_t& qualifying_time,
+              int16_t& timed_out);
+void ShowHighScores(const RtString& result_time);
 
 // Whether a finished game opens the high-score table: a time strictly below the third
 // record of tempo.max, and not timed out.
-bool QualifiesForHighScores(const RtString& resultTime, int16_t qualifyingTime, int16_t timedOut);
+bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time, int16_t timed_out);
 
 // The game's main module: runs on the program thread and never returns.
 void GameMain();

@@ -57,15 +57,15 @@ RtString Place(int w) {
     return Texts_Italian() ? PlaceText(place) : Int16NumberText(place) + Say("\xF8 ");
 }
 
-void DrawBorder(PictureBuffer& frameTile) {
+void DrawBorder(PictureBuffer& frame_tile) {
     for (int32_t y : kTileRows) {
         for (int32_t x = 0; x <= kLastTileX; x += kTileStepX) {
-            STMT(PutPicture(x, y, frameTile, kPutOverwrite));
+            STMT(PutPicture(x, y, frame_tile, kPutOverwrite));
         }
     }
     for (int32_t y = kFirstSideY; y <= kLastSideY; y += kTileStepY) {
-        STMT(PutPicture(0, y, frameTile, kPutOverwrite));
-        STMT(PutPicture(kLastTileX, y, frameTile, kPutOverwrite));
+        STMT(PutPicture(0, y, frame_tile, kPutOverwrite));
+        STMT(PutPicture(kLastTileX, y, frame_tile, kPutOverwrite));
     }
 }
 
@@ -118,23 +118,23 @@ void EnterName(NameEntry& entry) {
 
 }  // namespace
 
-void ShowHighScores(const RtString& resultTime) {
-    PictureBuffer frameTile(kTileWords);
+void ShowHighScores(const RtString& result_time) {
+    PictureBuffer frame_tile(kTileWords);
     END_STATEMENT;
-    STMT(LoadPicture("cor.grh", frameTile));
-    int16_t newTime = 0;
+    STMT(LoadPicture("cor.grh", frame_tile));
+    int16_t new_time = 0;
     END_STATEMENT;
-    STMT(newTime = NewTimeFromResult(resultTime));
+    STMT(new_time = NewTimeFromResult(result_time));
 
     HighScoreTable table;
     NameEntry entry;
-    const ScoresFields fields{&entry, &newTime};
+    const ScoresFields fields{&entry, &new_time};
     const ScopedScreenFields<ScoresFields> published(g_scores_fields, fields, ObserveScores);
     END_STATEMENT;
 
     STMT(Scr_Cls(0, 0, 0));
     STMT(Scr_SetMode(kScoresMode, 0, 0, 0, 1));
-    DrawBorder(frameTile);
+    DrawBorder(frame_tile);
 
     STMT(Colour(kYellow));
     PrintLineAt(5, 12, Say("Primi cinque posti:"));
@@ -153,7 +153,7 @@ void ShowHighScores(const RtString& resultTime) {
     EnterName(entry);
 
     STMT(table.names[6] = entry.typedName);
-    STMT(table.times[6] = Int16NumberText(newTime));
+    STMT(table.times[6] = Int16NumberText(new_time));
     STMT(SortHighScores(table));
 
     // Output goes to a file beside tempo.max that replaces it only when closed whole, so a

@@ -72,28 +72,28 @@ void ReadHighScores(HighScoreTable& table) {
     STMT(File_Close(kHighScoreFileNumber));
 }
 
-void ReadQualifyingTime(int16_t& qualifyingTime) {
+void ReadQualifyingTime(int16_t& qualifying_time) {
     RtString name;
     RtString time;
     STMT(OpenHighScoresForReading());
     for (int record = 1; record <= 3; ++record) ReadHighScoreRecord(name, time);
     STMT(File_Close(kHighScoreFileNumber));
     int16_t value = 0;
-    STMT(if (ToInt16(Num_FromText(time), value)) qualifyingTime = value);
+    STMT(if (ToInt16(Num_FromText(time), value)) qualifying_time = value);
 }
 
-int16_t NewTimeFromResult(const RtString& resultTime) {
+int16_t NewTimeFromResult(const RtString& result_time) {
     int16_t value = 0;
-    return ToInt16(Num_FromText(resultTime), value) ? value : int16_t{0};
+    return ToInt16(Num_FromText(result_time), value) ? value : int16_t{0};
 }
 
 RtString Int16NumberText(int16_t value) {
     return value >= 0 ? " " + std::to_string(value) : std::to_string(value);
 }
 
-void MergeNewEntry(HighScoreTable& table, const RtString& typedName, int16_t newTime) {
-    table.names[6] = typedName;
-    table.times[6] = Int16NumberText(newTime);
+void MergeNewEntry(HighScoreTable& table, const RtString& typed_name, int16_t new_time) {
+    table.names[6] = typed_name;
+    table.times[6] = Int16NumberText(new_time);
     SortHighScores(table);
 }
 
@@ -151,8 +151,8 @@ ListedTime ListTime(const RtString& time) {
     return listed;
 }
 
-RtString RewrittenTimeText(const RtString& fourDigitTime) {
-    const RtString& t = fourDigitTime;
+RtString RewrittenTimeText(const RtString& four_digit_time) {
+    const RtString& t = four_digit_time;
     return t.substr(0, 2) + "," + (t.size() >= 2 ? t.substr(t.size() - 2) : t);
 }
 

@@ -31,11 +31,11 @@ void ReadHighScores(HighScoreTable& table);
 
 // The start of a game: opens tempo.max where it is kept, reads three records, closes it, and sets
 // `qualifyingTime` to the number in the third record's time field.
-void ReadQualifyingTime(int16_t& qualifyingTime);
+void ReadQualifyingTime(int16_t& qualifying_time);
 
 // The new time: `resultTime` as a number, taken to the nearest whole number (ties to even);
 // outside the 16-bit range raises error 6.
-int16_t NewTimeFromResult(const RtString& resultTime);
+int16_t NewTimeFromResult(const RtString& result_time);
 
 // Number text of a 16-bit value: a blank before a value that is not negative.
 RtString Int16NumberText(int16_t value);
@@ -44,7 +44,7 @@ RtString Int16NumberText(int16_t value);
 // six entries by time in five passes of neighbour swaps; equal times keep their order, so a
 // new time equal to an old one ranks below it. A place the file had no record for (empty
 // time) ranks after every real one. Place 6 then holds the entry that drops out.
-void MergeNewEntry(HighScoreTable& table, const RtString& typedName, int16_t newTime);
+void MergeNewEntry(HighScoreTable& table, const RtString& typed_name, int16_t new_time);
 void SortHighScores(HighScoreTable& table);
 
 // A time as the file holds it: a leading blank dropped, then zeros in front up to four
@@ -78,7 +78,7 @@ ListedTime ListTime(const RtString& time);
 
 // How a rewritten (four-digit) time is shown from column 22: its first two characters, a
 // comma and its last two (0042 -> 00,42).
-RtString RewrittenTimeText(const RtString& fourDigitTime);
+RtString RewrittenTimeText(const RtString& four_digit_time);
 inline constexpr int16_t kRewrittenTimeColumn = 22;
 
 // The listing: place w stands on row w + 6 from column 7 in colour w + 10, beginning with

@@ -4,8 +4,8 @@
 #include "game_state.h"
 #include "numbers.h"
 
-bool QualifiesForHighScores(const RtString& resultTime, int16_t qualifyingTime, int16_t timedOut) {
-    return Num_FromText(resultTime) < qualifyingTime && timedOut == 0;
+bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time, int16_t timed_out) {
+    return Num_FromText(result_time) < qualifying_time && timed_out == 0;
 }
 
 void GameMain() {

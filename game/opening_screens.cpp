@@ -80,24 +80,24 @@ void RedrawFrame(const MenuFrame& f) {
 }
 
 // The time gauge: a full block per minute, a shaded block for each of the rest up to 20.
-void DrawGauge(int16_t playMinutes) {
+void DrawGauge(int16_t play_minutes) {
     STMT(Locate(26, 30));
-    STMT(Scr_Print(Str_Repeat(playMinutes, kFullBlock) +
-                       Str_Repeat(kMostPlayMinutes - playMinutes, kShadedBlock),
+    STMT(Scr_Print(Str_Repeat(play_minutes, kFullBlock) +
+                       Str_Repeat(kMostPlayMinutes - play_minutes, kShadedBlock),
                    true));
 }
 
 // After a change of the time: the gauge and the minutes, both in light green.
-void RedrawTime(int16_t playMinutes) {
+void RedrawTime(int16_t play_minutes) {
     STMT(Colour(kLightGreen));
-    DrawGauge(playMinutes);
+    DrawGauge(play_minutes);
     STMT(Locate(26, 50));
-    STMT(Scr_Print(Num_ToText(playMinutes) + " ", true));
+    STMT(Scr_Print(Num_ToText(play_minutes) + " ", true));
 }
 
-void PrintSoundSwitch(int16_t soundOff) {
+void PrintSoundSwitch(int16_t sound_off) {
     STMT(Locate(23, 18));
-    STMT(Scr_Print(soundOff != 0 ? Say("NO") : Say("SI"), true));
+    STMT(Scr_Print(sound_off != 0 ? Say("NO") : Say("SI"), true));
 }
 
 // The menu's own values, published for the replay driver's state while the menu runs. The
@@ -154,9 +154,9 @@ void PrintKeysLine(int64_t row, const RtString& text) {
 
 // The instructions in another language: whole sentences with the city and the sum, and the
 // keys in the same colours and boxes as the Italian.
-void TranslatedInstructions(const RtString& city, int16_t stolenSum) {
+void TranslatedInstructions(const RtString& city, int16_t stolen_sum) {
     PrintBoxRow(11, Fill(SayId("intro.case1"), {{"city", city}}));
-    PrintBoxRow(12, Fill(SayId("intro.case2"), {{"sum", Str_TrimLeft(Num_ToText(stolenSum))}}));
+    PrintBoxRow(12, Fill(SayId("intro.case2"), {{"sum", Str_TrimLeft(Num_ToText(stolen_sum))}}));
     PrintBoxRow(13, SayId("intro.case3"));
     PrintBoxRow(14, SayId("intro.case4"));
     for (int64_t row = 15; row <= 17; ++row) PrintBoxRow(row, "");
@@ -177,21 +177,21 @@ void TranslatedInstructions(const RtString& city, int16_t stolenSum) {
 }
 
 // The border: a row of tiles at the top and at the foot, a column at each side; then the title.
-void DrawBorderAndTitle(PictureBuffer& frameTile, PictureBuffer& titlePicture) {
+void DrawBorderAndTitle(PictureBuffer& frame_tile, PictureBuffer& title_picture) {
     for (int32_t x = 3; x <= 588; x += 45) {
-        STMT(PutPicture(x, 1, frameTile, kPutOverwrite));
-        STMT(PutPicture(x, 449, frameTile, kPutOverwrite));
+        STMT(PutPicture(x, 1, frame_tile, kPutOverwrite));
+        STMT(PutPicture(x, 449, frame_tile, kPutOverwrite));
     }
     for (int32_t y = 29; y <= 421; y += 28) {
-        STMT(PutPicture(3, y, frameTile, kPutOverwrite));
-        STMT(PutPicture(588, y, frameTile, kPutOverwrite));
+        STMT(PutPicture(3, y, frame_tile, kPutOverwrite));
+        STMT(PutPicture(588, y, frame_tile, kPutOverwrite));
     }
-    STMT(PutPicture(76, 40, titlePicture, kPutOverwrite));
+    STMT(PutPicture(76, 40, title_picture, kPutOverwrite));
 }
 
 // The Italian instructions as the game prints them: the city and the sum printed into the
 // sentences, the keys with gaps that their symbols fill in another colour.
-void ItalianInstructions(const RtString& bar, const RtString& city, int16_t stolenSum) {
+void ItalianInstructions(const RtString& bar, const RtString& city, int16_t stolen_sum) {
     STMT(Locate(11, 8));
     STMT(Scr_Print(bar + " Un evaso di galera, ha rubato in una banca di ", false));
     STMT(Scr_Print(city, false));
@@ -200,7 +200,7 @@ void ItalianInstructions(const RtString& bar, const RtString& city, int16_t stol
     STMT(Scr_Print(bar, true));
     STMT(Locate(12, 8));
     STMT(Scr_Print(bar + " di", false));
-    STMT(Scr_Print(Num_ToText(stolenSum) + " ", false));
+    STMT(Scr_Print(Num_ToText(stolen_sum) + " ", false));
     STMT(Scr_Print("miliardi di lire. Ora si trova rinchiuso nella sua villa " + bar, true));
     STMT(Locate(13, 8));
     STMT(Scr_Print(bar + " in campagna ed esce soltanto per comprarsi da mangiare e bere. " + bar,
@@ -237,7 +237,7 @@ void ItalianInstructions(const RtString& bar, const RtString& city, int16_t stol
 }
 
 // The instructions box: the convict, the bank's city and the sum, and the keys.
-void DrawInstructions(const RtString& bar, const RtString& city, int16_t stolenSum) {
+void DrawInstructions(const RtString& bar, const RtString& city, int16_t stolen_sum) {
     STMT(Colour(kWhite));
     STMT(Locate(8, 8));
     STMT(Scr_Print(FrameLine(kTopLeft, 64, kTopRight), true));
@@ -247,9 +247,9 @@ void DrawInstructions(const RtString& bar, const RtString& city, int16_t stolenS
     STMT(Locate(10, 8));
     STMT(Scr_Print(bar + Str_Space(64) + bar, true));
     if (!Texts_Italian()) {
-        TranslatedInstructions(city, stolenSum);
+        TranslatedInstructions(city, stolen_sum);
     } else {
-        ItalianInstructions(bar, city, stolenSum);
+        ItalianInstructions(bar, city, stolen_sum);
     }
 }
 
@@ -273,8 +273,8 @@ void DrawMenuBox(const RtString& bar) {
 
 // The menu's frames and labels, the selected item's frame in white, the sound switch and the
 // time with its gauge.
-void DrawMenuItems(const std::array<MenuFrame, 5>& frames, int16_t selected, int16_t soundOff,
-                   int16_t playMinutes) {
+void DrawMenuItems(const std::array<MenuFrame, 5>& frames, int16_t selected, int16_t sound_off,
+                   int16_t play_minutes) {
     for (int16_t item = 1; item <= 3; ++item) {
         STMT(Colour(item == selected ? kWhite : kGreen));
         DrawWholeFrame(frames[static_cast<size_t>(item)]);
@@ -291,12 +291,12 @@ void DrawMenuItems(const std::array<MenuFrame, 5>& frames, int16_t selected, int
     STMT(Scr_Print(Say("G I O C O"), true));
     STMT(Locate(26, 24));
     STMT(Scr_Print(Say("Tempo:"), true));
-    DrawGauge(playMinutes);
+    DrawGauge(play_minutes);
 
     STMT(Colour(kLightCyan));
-    PrintSoundSwitch(soundOff);
+    PrintSoundSwitch(sound_off);
     STMT(Locate(26, 50));
-    STMT(Scr_Print(Num_ToText(playMinutes) + " ", false));
+    STMT(Scr_Print(Num_ToText(play_minutes) + " ", false));
     // "min." stands in column 54 whatever the number's width, so a later redraw of a
     // two-digit number (which reaches column 53) never covers its first letter.
     STMT(Scr_Print(Scr_Tab(54), false));
@@ -307,27 +307,27 @@ void DrawMenuItems(const std::array<MenuFrame, 5>& frames, int16_t selected, int
 enum class MenuAction : uint8_t { Stay, Move, Play };
 
 // Enter on an item: the sound switched, the program ended, the game begun or a minute more.
-MenuAction ChooseItem(MenuItem item, int16_t& soundOff, int16_t& playMinutes) {
+MenuAction ChooseItem(MenuItem item, int16_t& sound_off, int16_t& play_minutes) {
     if (item == MenuItem::Sound) {
-        STMT(soundOff = soundOff == 0 ? 1 : 0);
+        STMT(sound_off = sound_off == 0 ? 1 : 0);
         STMT(Colour(kLightCyan));
-        PrintSoundSwitch(soundOff);
+        PrintSoundSwitch(sound_off);
         STMT(Snd_PlayMacro("L50O4a"));
     } else if (item == MenuItem::ExitToDos) {
         ExitToDos();
     } else if (item == MenuItem::Play) {
         return MenuAction::Play;
     } else {
-        if (playMinutes < kMostPlayMinutes) STMT(playMinutes = playMinutes + 1);
-        RedrawTime(playMinutes);
+        if (play_minutes < kMostPlayMinutes) STMT(play_minutes = play_minutes + 1);
+        RedrawTime(play_minutes);
         STMT(Snd_PlayMacro("L50O4a"));
     }
     return MenuAction::Stay;
 }
 
 // One key of the menu: the last byte of what Kbd_Inkey gave.
-MenuAction MenuKey(const RtString& last, MenuItem item, int16_t& direction, int16_t& soundOff,
-                   int16_t& playMinutes) {
+MenuAction MenuKey(const RtString& last, MenuItem item, int16_t& direction, int16_t& sound_off,
+                   int16_t& play_minutes) {
     if (last == "M") {
         STMT(direction = 1);
         return MenuAction::Move;
@@ -336,11 +336,11 @@ MenuAction MenuKey(const RtString& last, MenuItem item, int16_t& direction, int1
         STMT(direction = -1);
         return MenuAction::Move;
     }
-    if (last == "\r") return ChooseItem(item, soundOff, playMinutes);
+    if (last == "\r") return ChooseItem(item, sound_off, play_minutes);
     if (last == "\b") {
         if (item == MenuItem::Time) {
-            if (playMinutes > kFewestPlayMinutes) STMT(playMinutes = playMinutes - 1);
-            RedrawTime(playMinutes);
+            if (play_minutes > kFewestPlayMinutes) STMT(play_minutes = play_minutes - 1);
+            RedrawTime(play_minutes);
             STMT(Snd_PlayMacro("L50O3c"));
         }
     } else if (last == " ") {
@@ -362,8 +362,8 @@ void MoveSelection(const std::array<MenuFrame, 5>& frames, int16_t& selected, in
 }
 
 // The menu's keys, until the game is chosen.
-void RunMenu(const std::array<MenuFrame, 5>& frames, int16_t& selected, int16_t& soundOff,
-             int16_t& playMinutes) {
+void RunMenu(const std::array<MenuFrame, 5>& frames, int16_t& selected, int16_t& sound_off,
+             int16_t& play_minutes) {
     int16_t direction = 0;
     END_STATEMENT;
     for (;;) {
@@ -373,7 +373,7 @@ void RunMenu(const std::array<MenuFrame, 5>& frames, int16_t& selected, int16_t&
         const RtString last = Str_Right(key, 1);
         END_STATEMENT;
         const MenuAction action =
-            MenuKey(last, static_cast<MenuItem>(selected), direction, soundOff, playMinutes);
+            MenuKey(last, static_cast<MenuItem>(selected), direction, sound_off, play_minutes);
         if (action == MenuAction::Play) return;
         if (action == MenuAction::Move) MoveSelection(frames, selected, direction);
     }
@@ -395,11 +395,11 @@ void ShowDisclaimer() {
     STMT(SetMode(kDisclaimerMode));
     STMT(ClearScreen());
     int pass = 0;
-    RtString lastKey;
+    RtString last_key;
     END_STATEMENT;
     for (;;) {
         STMT(pass = pass + 1);
-        if (pass == kDisclaimerPasses + 1 || !lastKey.empty()) break;
+        if (pass == kDisclaimerPasses + 1 || !last_key.empty()) break;
         STMT(Colour(DrawRandom(5, 10)));
         STMT(Locate(8, 5));
         STMT(Scr_Print("*********************************", true));
@@ -423,43 +423,43 @@ void ShowDisclaimer() {
             }
         }
         STMT(Snd_PlayMacro("P1"));
-        STMT(lastKey = Kbd_Inkey());
+        STMT(last_key = Kbd_Inkey());
     }
 }
 
-void ShowIntroAndMenu(BankCities& bankCities, int16_t& culpritIndex, int16_t& soundOff,
-                      int16_t& playMinutes) {
-    PictureBuffer frameTile(kTileWords);
+void ShowIntroAndMenu(BankCities& bank_cities, int16_t& culprit_index, int16_t& sound_off,
+                      int16_t& play_minutes) {
+    PictureBuffer frame_tile(kTileWords);
     END_STATEMENT;
-    PictureBuffer titlePicture(kTitlePictureWords);
+    PictureBuffer title_picture(kTitlePictureWords);
     END_STATEMENT;
-    STMT(LoadPicture("tel2.grh", frameTile));
-    STMT(LoadPicture("simgra.grh", titlePicture));
+    STMT(LoadPicture("tel2.grh", frame_tile));
+    STMT(LoadPicture("simgra.grh", title_picture));
 
-    int16_t bankCityNumber = 0;
-    int16_t stolenSum = 0;
+    int16_t bank_city_number = 0;
+    int16_t stolen_sum = 0;
     int16_t selected = 0;
     END_STATEMENT;
-    const MenuFields fields{&bankCityNumber, &stolenSum, &selected};
+    const MenuFields fields{&bank_city_number, &stolen_sum, &selected};
     const ScopedScreenFields<MenuFields> published(g_menu_fields, fields, ObserveMenu);
-    StartCase(bankCities, culpritIndex, bankCityNumber, stolenSum);
+    StartCase(bank_cities, culprit_index, bank_city_number, stolen_sum);
 
     STMT(ClearScreen());
     STMT(SetMode(kMenuMode));
-    DrawBorderAndTitle(frameTile, titlePicture);
+    DrawBorderAndTitle(frame_tile, title_picture);
     const RtString bar(1, kVertical);
     END_STATEMENT;
-    DrawInstructions(bar, bankCities[static_cast<size_t>(bankCityNumber)], stolenSum);
+    DrawInstructions(bar, bank_cities[static_cast<size_t>(bank_city_number)], stolen_sum);
     DrawMenuBox(bar);
 
     STMT(selected = static_cast<int16_t>(MenuItem::Sound));
-    if (playMinutes == 0) STMT(playMinutes = kFirstPlayMinutes);
+    if (play_minutes == 0) STMT(play_minutes = kFirstPlayMinutes);
     const std::array<MenuFrame, 5> frames = {MenuFrame{}, MenuFrame{22, 10, 10},
                                              MenuFrame{22, 34, 13}, MenuFrame{22, 59, 11},
                                              MenuFrame{25, 22, 35}};
     END_STATEMENT;
-    DrawMenuItems(frames, selected, soundOff, playMinutes);
+    DrawMenuItems(frames, selected, sound_off, play_minutes);
     STMT(Snd_PlayFile("Presenta.ogg", 1, 0, 1));
-    RunMenu(frames, selected, soundOff, playMinutes);
+    RunMenu(frames, selected, sound_off, play_minutes);
     ShowWaitNotice();
 }

@@ -62,13 +62,13 @@ void ShowSuspectList(const Suspects& suspects, const SuspectListPictures& pictur
     STMT(Scr_Cls(0, 0, 0));
     PrintLineAt(2, 32, Say("Elenco sospetti:"));
 
-    const RtString emptyRow = TableLine('\xBA', ' ', '\xBA', '\xBA');
+    const RtString empty_row = TableLine('\xBA', ' ', '\xBA', '\xBA');
     END_STATEMENT;
     PrintLineAt(4, 1, TableLine('\xC9', '\xCD', '\xCB', '\xBB'));
-    PrintLineAt(5, 1, emptyRow);
+    PrintLineAt(5, 1, empty_row);
     PrintLineAt(6, 1, TableLine('\xCC', '\xCD', '\xCE', '\xB9'));
     // Each line fills its row, so printing it with a line break moves down one row only.
-    for (int row = 7; row <= 27; ++row) STMT(Scr_Print(emptyRow, true));
+    for (int row = 7; row <= 27; ++row) STMT(Scr_Print(empty_row, true));
     STMT(Scr_Print(TableLine('\xC8', '\xCD', '\xCA', '\xBC'), true));
 
     STMT(Colour(kLightCyan));

@@ -82,10 +82,10 @@ void ObserveTelephone(GameObservation& observation) {
 // the time has run out, after the time-out's statements.
 bool ClockStillRuns(Telephone& t) {
     STMT(Colour(kYellow));
-    const RtString clockText = WallClockText();
+    const RtString clock_text = WallClockText();
     END_STATEMENT;
-    STMT(t.resultTime = GameClock_Update(t.clock, ClockHours(clockText), ClockMinutes(clockText),
-                                         ClockSeconds(clockText), t.playMinutes));
+    STMT(t.resultTime = GameClock_Update(t.clock, ClockHours(clock_text), ClockMinutes(clock_text),
+                                         ClockSeconds(clock_text), t.playMinutes));
     PrintAt(26, 73, Num_ToText(t.clock.remaining) + " ");
     if (t.clock.remaining < 1) {
         TimeOut(t);
@@ -123,13 +123,13 @@ PassEnd ShowSuspects(Telephone& t, bool notice) {
 }
 
 // What one key does; returns how the pass ends when the key ends it.
-std::optional<PassEnd> HandleKey(Telephone& t, uint8_t c, bool notice, bool numberStart) {
+std::optional<PassEnd> HandleKey(Telephone& t, uint8_t c, bool notice, bool number_start) {
     switch (c) {
         case 'H':
-            if (notice && numberStart) Browse(t, -1);
+            if (notice && number_start) Browse(t, -1);
             break;
         case 'P':
-            if (notice && numberStart) Browse(t, +1);
+            if (notice && number_start) Browse(t, +1);
             break;
         case 'M':
             if (!notice) NextDigitValue(t);
@@ -140,7 +140,7 @@ std::optional<PassEnd> HandleKey(Telephone& t, uint8_t c, bool notice, bool numb
             break;
         case 13:
             if (notice) return DecideCall(t);
-            if (numberStart) {
+            if (number_start) {
                 Tune(t, "L30O0a", nullptr);
             } else {
                 DialDigit(t);
@@ -169,9 +169,9 @@ PassEnd KeyLoop(Telephone& t) {
         const RtString key = TakeKey(t);
         const uint8_t c = key.empty() ? 0 : static_cast<uint8_t>(key.back());
         const bool notice = t.lines.NoticeShowing();
-        const bool numberStart = t.pathRow == 1 && t.digitValue == 0;
+        const bool number_start = t.pathRow == 1 && t.digitValue == 0;
         END_STATEMENT;
-        if (const std::optional<PassEnd> end = HandleKey(t, c, notice, numberStart)) return *end;
+        if (const std::optional<PassEnd> end = HandleKey(t, c, notice, number_start)) return *end;
         PrintAt(7, 65, Trimmed(t.digitValue));
     }
 }
@@ -215,13 +215,13 @@ PassEnd MainLoopPass(Telephone& t) {
 
 }  // namespace
 
-void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culpritIndex, int16_t& soundOff,
-              int16_t& playMinutes, RtString& resultTime, int16_t& qualifyingTime,
-              int16_t& timedOut) {
-    Telephone t(witnesses, suspects, culpritIndex, soundOff, playMinutes, resultTime, timedOut);
+void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culprit_index, int16_t& sound_off,
+              int16_t& play_minutes, RtString& result_time, int16_t& qualifying_time,
+              int16_t& timed_out) {
+    Telephone t(witnesses, suspects, culprit_index, sound_off, play_minutes, result_time, timed_out);
     END_STATEMENT;
     const ScopedScreenFields<Telephone> published(g_telephone, t, ObserveTelephone);
-    STMT(ReadQualifyingTime(qualifyingTime));
+    STMT(ReadQualifyingTime(qualifying_time));
     STMT(const RtString clockText = WallClockText();
          GameClock_Start(t.clock, ClockHours(clockText), ClockMinutes(clockText)));
     t.pictures.Load();

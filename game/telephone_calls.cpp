@@ -42,15 +42,15 @@ RtString Digits(int32_t value) {
 // A line of a clue in another language, from its template: the sentence's own placeholders
 // filled in; up to the first fact in the sentences' colour, from there on in the facts'.
 void TranslatedLine(TextPieces& sentences, TextPieces& facts, int16_t row, const RtString& text,
-                    std::initializer_list<Placeholder> factValues,
-                    std::initializer_list<Placeholder> sentenceValues = {}) {
-    const RtString line = Fill(text, sentenceValues);
+                    std::initializer_list<Placeholder> fact_values,
+                    std::initializer_list<Placeholder> sentence_values = {}) {
+    const RtString line = Fill(text, sentence_values);
     const size_t at = line.find('{');
     const RtString before = line.substr(0, at);
     if (!before.empty()) Sentence(sentences, row, kClueColumn, before);
     if (at == RtString::npos) return;
     Fact(facts, row, static_cast<int16_t>(kClueColumn + before.size()),
-         Fill(line.substr(at), factValues));
+         Fill(line.substr(at), fact_values));
 }
 
 // What a clue is made of: whether it is invented, the suspects, the culprit and its number,
@@ -201,7 +201,7 @@ RtString Greeting(int16_t hour) {
 TextPieces WitnessIntroduction(const Witness& witness, const RtString& greeting) {
     if (!Texts_Italian()) return TranslatedIntroduction(witness, greeting);
     TextPieces pieces;
-    const RtString sexLetter = Str_Right(witness.firstName, 1);
+    const RtString sex_letter = Str_Right(witness.firstName, 1);
     pieces.push_back({15, 5, 0,
                       greeting + " sono " + witness.firstName + " " + witness.surname + " di " +
                           witness.city + "."});
@@ -218,7 +218,7 @@ TextPieces WitnessIntroduction(const Witness& witness, const RtString& greeting)
         pieces.push_back({16, 5, 0, line});
         pieces.push_back(
             {17, 5, 0,
-             RtString("Adesso sono ") + (sexLetter == "a" ? "pensionata" : "pensionato") + "."});
+             RtString("Adesso sono ") + (sex_letter == "a" ? "pensionata" : "pensionato") + "."});
     }
     return pieces;
 }
@@ -367,11 +367,11 @@ constexpr ClueWriters kClueWriters[kClueKinds] = {
 
 }  // namespace
 
-TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culpritIndex,
-                    const RtString& culpritNumber, int16_t daysAgo, const RtString& sexLetter,
+TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culprit_index,
+                    const RtString& culprit_number, int16_t days_ago, const RtString& sex_letter,
                     const RandomDraw& draw) {
-    const Suspect& culprit = SuspectAt(suspects, culpritIndex);
-    const ClueSource source{invented, suspects, culprit, culpritNumber, daysAgo, sexLetter, draw};
+    const Suspect& culprit = SuspectAt(suspects, culprit_index);
+    const ClueSource source{invented, suspects, culprit, culprit_number, days_ago, sex_letter, draw};
     ClueLines clue;
     if (kind >= 1 && kind <= kClueKinds) {
         const ClueWriters& writers = kClueWriters[static_cast<size_t>(kind - 1)];

@@ -55,8 +55,8 @@ inline bool ClueInvented(int16_t reliability) {
 // The clue of a kind, from row 18: its sentence lines (colour 14) first, then its facts
 // (colour 10), true or invented; the invented facts draw their numbers in the order of the
 // table of kinds. sexLetter "a" makes kind 2 read "certa".
-TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culpritIndex,
-                    const RtString& culpritNumber, int16_t daysAgo, const RtString& sexLetter,
+TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16_t culprit_index,
+                    const RtString& culprit_number, int16_t days_ago, const RtString& sex_letter,
                     const RandomDraw& draw);
 
 // The farewell on row 23.

@@ -42,23 +42,23 @@ void OpenConversation(Telephone& t, bool culprit, int16_t line) {
     STMT(PutPicture(206, 190, t.pictures.Get("corni.grh"), kPutOverwrite));
 
     const Witness& witness = t.witnesses.at(static_cast<size_t>(line));
-    RtString sexLetter = Str_Right(witness.firstName, 1);
+    RtString sex_letter = Str_Right(witness.firstName, 1);
     RtString hair = witness.hair;
     RtString eyes = witness.eyes;
     END_STATEMENT;
     if (culprit) {
         const Suspect& s = t.suspects.at(static_cast<size_t>(t.culpritIndex));
-        STMT(sexLetter = "o");
+        STMT(sex_letter = "o");
         STMT(PutPicture(208, 190, t.pictures.Get("factri.grh"), kPutExclusiveOr));
         STMT(hair = s.hair);
         STMT(eyes = s.eyes);
     } else {
         STMT(PutPicture(208, 190, t.pictures.Get("faccia.grh"), kPutExclusiveOr));
     }
-    const HairPicture picture = PortraitHair(hair, sexLetter == "a");
-    PictureBuffer* hairBuffer = t.pictures.Find(picture.file);
+    const HairPicture picture = PortraitHair(hair, sex_letter == "a");
+    PictureBuffer* hair_buffer = t.pictures.Find(picture.file);
     END_STATEMENT;
-    if (hairBuffer != nullptr) STMT(PutPicture(208, picture.y, *hairBuffer, kPutExclusiveOr));
+    if (hair_buffer != nullptr) STMT(PutPicture(208, picture.y, *hair_buffer, kPutExclusiveOr));
     STMT(Colour(PortraitEyeColour(eyes)));
     for (int32_t x : {221, 224, 235, 238}) {
         STMT(Scr_Line(static_cast<float>(x), 202, static_cast<float>(x + 1), 202, 0, kShapeLine, 0,
@@ -133,9 +133,9 @@ void NonexistentNumber(Telephone& t) {
 // the culprit answered, NextPass otherwise.
 PassEnd AnsweredCall(Telephone& t, const RtString& number, bool culprit) {
     TelephoneLines& l = t.lines;
-    const bool newNumber = Call_IsNewAnswered(l);
+    const bool new_number = Call_IsNewAnswered(l);
     END_STATEMENT;
-    if (newNumber) STMT(Lines_TakeAnsweredNew(l, number, t.dialledSum));
+    if (new_number) STMT(Lines_TakeAnsweredNew(l, number, t.dialledSum));
     PrintAt(3, 50, Say("    Numero libero !!!   "));
     const RtString name = culprit ? CulpritNameText(t) : LineNameText(t, l.selectedLine);
     END_STATEMENT;
@@ -155,7 +155,7 @@ PassEnd AnsweredCall(Telephone& t, const RtString& number, bool culprit) {
     }
     PrintAt(7, 76, " ");
     // The new number's row in the busy list is that of the line it took.
-    if (newNumber) PrintAt(l.selectedLine + 12, 61, NumberMark() + ShownNumber(number));
+    if (new_number) PrintAt(l.selectedLine + 12, 61, NumberMark() + ShownNumber(number));
     PrintAt(27, 3, Str_Space(55));
     OpenConversation(t, culprit, l.selectedLine);
     if (culprit) {
@@ -168,9 +168,9 @@ PassEnd AnsweredCall(Telephone& t, const RtString& number, bool culprit) {
 
 // A call nobody answered: a line found busy on the target sum is stored with its number, and a
 // stored line that is dialled again is busy.
-void UnansweredCall(Telephone& t, const RtString& number, bool noticeShowing) {
+void UnansweredCall(Telephone& t, const RtString& number, bool notice_showing) {
     TelephoneLines& l = t.lines;
-    if (!noticeShowing && t.dialledSum == t.targetSum) {
+    if (!notice_showing && t.dialledSum == t.targetSum) {
         PrintAt(3, 50, Say("    Numero occupato!!  "));
         PrintAt(27, 3, Say("Numero di telefono di:"));
         STMT(Colour(11));
@@ -188,24 +188,24 @@ void UnansweredCall(Telephone& t, const RtString& number, bool noticeShowing) {
 }
 
 // The attempt's traces cleared, and a notice in force ended.
-void EndAttempt(Telephone& t, bool noticeShowing) {
+void EndAttempt(Telephone& t, bool notice_showing) {
     PrintAt(3, 50, Str_Space(24));
     STMT(PutPicture(8 * t.targetSum + 11, kTelephoneY, t.pictures.Get("spaz.grh"), kPutOverwrite));
     PrintAt(12, 61, Str_Space(14));
-    if (noticeShowing) STMT(Lines_EndNotice(t.lines, t.culpritNumber));
+    if (notice_showing) STMT(Lines_EndNotice(t.lines, t.culpritNumber));
     STMT(t.dialledNumber.clear());
 }
 
 PassEnd DecideOutcome(Telephone& t) {
     TelephoneLines& l = t.lines;
     const RtString number = t.dialledNumber;
-    const bool noticeShowing = l.NoticeShowing();
+    const bool notice_showing = l.NoticeShowing();
     const bool culprit = number == t.culpritNumber;
     const bool nonexistent =
         Call_IsNonexistent(l, number, t.culpritNumber, t.dialledSum, t.targetSum);
     END_STATEMENT;
     if (nonexistent) NonexistentNumber(t);
-    if (l.linesFull && !noticeShowing) {
+    if (l.linesFull && !notice_showing) {
         STMT(l.freeRoll = 0);
         STMT(l.freeNumber.clear());
         STMT(t.dialledSum = 0);
@@ -213,9 +213,9 @@ PassEnd DecideOutcome(Telephone& t) {
     if (Call_IsAnswered(l, number, t.culpritNumber, nonexistent)) {
         if (AnsweredCall(t, number, culprit) == PassEnd::GameOver) return PassEnd::GameOver;
     } else {
-        UnansweredCall(t, number, noticeShowing);
+        UnansweredCall(t, number, notice_showing);
     }
-    EndAttempt(t, noticeShowing);
+    EndAttempt(t, notice_showing);
     return PassEnd::NextPass;
 }
 

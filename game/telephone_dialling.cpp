@@ -13,12 +13,12 @@ namespace phone_detail {
 
 namespace {
 
-char& CurrentCell(Telephone& t, int rowOffset) {
-    return t.lines.PathCell(t.lines.currentLine, t.pathCol, t.pathRow + rowOffset);
+char& CurrentCell(Telephone& t, int row_offset) {
+    return t.lines.PathCell(t.lines.currentLine, t.pathCol, t.pathRow + row_offset);
 }
 
-void StorePath(Telephone& t, int rowOffset, char mark) {
-    if (!t.lines.linesFull) CurrentCell(t, rowOffset) = mark;
+void StorePath(Telephone& t, int row_offset, char mark) {
+    if (!t.lines.linesFull) CurrentCell(t, row_offset) = mark;
 }
 
 }  // namespace

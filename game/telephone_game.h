@@ -54,14 +54,14 @@ class TelephonePictures {
 // Everything one game on the telephone screen keeps; the shared values are the game flow's.
 struct Telephone {
     Telephone(Witnesses& w, Suspects& s, int16_t& culprit, int16_t& sound, int16_t& minutes,
-              RtString& result, int16_t& timeOut)
+              RtString& result, int16_t& time_out)
         : witnesses(w),
           suspects(s),
           culpritIndex(culprit),
           soundOff(sound),
           playMinutes(minutes),
           resultTime(result),
-          timedOut(timeOut) {}
+          timedOut(time_out) {}
 
     Witnesses& witnesses;
     Suspects& suspects;
@@ -105,7 +105,7 @@ RtString Boxed(int64_t width);
 void SmallBox(int64_t row, int64_t column, int64_t width);
 RtString Trimmed(int16_t value);
 // A tune heard only with sound on; with sound off the named pause (if any) keeps the pacing.
-void Tune(const Telephone& t, const char* withSound, const char* withoutSound);
+void Tune(const Telephone& t, const char* with_sound, const char* without_sound);
 void Pause(const char* pause);
 // The mark before a number of the busy list.
 RtString NumberMark();

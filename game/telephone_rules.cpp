@@ -22,8 +22,8 @@ int16_t DigitSum(const RtString& number) {
     return sum;
 }
 
-bool NumberExists(const RtString& number, int16_t targetSum) {
-    return DigitSum(number) == targetSum;
+bool NumberExists(const RtString& number, int16_t target_sum) {
+    return DigitSum(number) == target_sum;
 }
 
 RtString ShownNumber(const RtString& number) {
@@ -37,25 +37,25 @@ void GameClock_Start(GameClock& clock, int16_t hour, int16_t minute) {
 }
 
 RtString GameClock_Update(GameClock& clock, int16_t hour, int16_t minute, const RtString& seconds,
-                          int16_t playMinutes) {
-    const bool hourTurned = hour != clock.lastHour;
+                          int16_t play_minutes) {
+    const bool hour_turned = hour != clock.lastHour;
     // During minute 0 the start moves so that the count stays where the last reading left it;
     // from minute 1 on it goes on from there. That is for a turn of the hour the loop saw, from
     // minute 59 (or the start) on.
-    if (minute == 0 && (!hourTurned || clock.lastMinute == kLastMinute)) {
+    if (minute == 0 && (!hour_turned || clock.lastMinute == kLastMinute)) {
         clock.startMinute = static_cast<int16_t>(-clock.elapsed);
     }
     int16_t elapsed = static_cast<int16_t>(minute - clock.startMinute);
     // Minute 0 passed while the clock was not read: the hour is carried now. The start is at
     // most minute 59, so one hour is enough to make the count whole again.
-    if (elapsed < 0 || (hourTurned && elapsed < clock.elapsed)) {
+    if (elapsed < 0 || (hour_turned && elapsed < clock.elapsed)) {
         clock.startMinute = static_cast<int16_t>(clock.startMinute - kMinutesPerHour);
         elapsed = static_cast<int16_t>(elapsed + kMinutesPerHour);
     }
     clock.lastHour = hour;
     clock.lastMinute = minute;
     clock.elapsed = elapsed;
-    clock.remaining = static_cast<int16_t>(playMinutes - clock.elapsed);
+    clock.remaining = static_cast<int16_t>(play_minutes - clock.elapsed);
     return Str_TrimLeft(Num_ToText(clock.elapsed)) + seconds;
 }
 
@@ -67,16 +67,16 @@ RtString WallClockText() {
     return text;
 }
 
-int16_t ClockHours(const RtString& clockText) {
-    return static_cast<int16_t>(Num_FromText(Str_Left(clockText, 2)));
+int16_t ClockHours(const RtString& clock_text) {
+    return static_cast<int16_t>(Num_FromText(Str_Left(clock_text, 2)));
 }
 
-int16_t ClockMinutes(const RtString& clockText) {
-    return static_cast<int16_t>(Num_FromText(Str_Mid(clockText, 4, 2)));
+int16_t ClockMinutes(const RtString& clock_text) {
+    return static_cast<int16_t>(Num_FromText(Str_Mid(clock_text, 4, 2)));
 }
 
-RtString ClockSeconds(const RtString& clockText) {
-    return Str_Right(clockText, 2);
+RtString ClockSeconds(const RtString& clock_text) {
+    return Str_Right(clock_text, 2);
 }
 
 TelephoneLines::TelephoneLines() {
@@ -142,21 +142,21 @@ void Lines_BrowseStep(TelephoneLines& lines, int direction) {
     if (lines.selectedLine < 1) lines.selectedLine = static_cast<int16_t>(end - 1);
 }
 
-void Lines_EndNotice(TelephoneLines& lines, const RtString& culpritNumber) {
+void Lines_EndNotice(TelephoneLines& lines, const RtString& culprit_number) {
     lines.notice.clear();
-    lines.freeNumber = culpritNumber;
+    lines.freeNumber = culprit_number;
 }
 
 bool Call_IsNonexistent(const TelephoneLines& lines, const RtString& number,
-                        const RtString& culpritNumber, int16_t dialledSum, int16_t targetSum) {
-    return number != culpritNumber && (dialledSum != targetSum || lines.linesFull) &&
+                        const RtString& culprit_number, int16_t dialled_sum, int16_t target_sum) {
+    return number != culprit_number && (dialled_sum != target_sum || lines.linesFull) &&
            !lines.NoticeShowing();
 }
 
 bool Call_IsAnswered(const TelephoneLines& lines, const RtString& number,
-                     const RtString& culpritNumber, bool announcedNonexistent) {
-    if (number == culpritNumber) return true;
-    if (announcedNonexistent) return false;
+                     const RtString& culprit_number, bool announced_nonexistent) {
+    if (number == culprit_number) return true;
+    if (announced_nonexistent) return false;
     // With a notice the call goes to the selected line; before any browse there is none.
     if (lines.NoticeShowing() && lines.selectedLine < 1) return false;
     return lines.freeRoll == 5 ||
@@ -181,6 +181,6 @@ bool Call_IsBusyStoredLine(const TelephoneLines& lines) {
            lines.lineNumbers.at(static_cast<size_t>(lines.selectedLine)) != lines.freeNumber;
 }
 
-RtString PersonNameText(const RtString& firstName, const RtString& surname, const RtString& city) {
-    return firstName + " " + surname + " di " + city;
+RtString PersonNameText(const RtString& first_name, const RtString& surname, const RtString& city) {
+    return first_name + " " + surname + " di " + city;
 }

@@ -16,7 +16,7 @@ using RandomDraw = std::function<int32_t(int32_t n, int32_t k)>;
 // Sum of the decimal digits of a number text (other characters count nothing).
 int16_t DigitSum(const RtString& number);
 // A number exists when its digit sum equals that of the culprit's number.
-bool NumberExists(const RtString& number, int16_t targetSum);
+bool NumberExists(const RtString& number, int16_t target_sum);
 // Six digits as three pairs joined by hyphens: "12-34-56".
 RtString ShownNumber(const RtString& number);
 
@@ -41,14 +41,14 @@ void GameClock_Start(GameClock& clock, int16_t hour, int16_t minute);
 // digits. The count never goes below 0, nor back because an hour turned unseen: the hour is
 // carried then.
 RtString GameClock_Update(GameClock& clock, int16_t hour, int16_t minute, const RtString& seconds,
-                          int16_t playMinutes);
+                          int16_t play_minutes);
 
 // The wall clock as "HH:MM:SS" (the clock seam's local time), and its parts as the game reads
 // them: the hours from characters 1-2, the minutes from 4-5, the seconds text from 7-8.
 RtString WallClockText();
-int16_t ClockHours(const RtString& clockText);
-int16_t ClockMinutes(const RtString& clockText);
-RtString ClockSeconds(const RtString& clockText);
+int16_t ClockHours(const RtString& clock_text);
+int16_t ClockMinutes(const RtString& clock_text);
+RtString ClockSeconds(const RtString& clock_text);
 
 // ---- Lines ----------------------------------------------------------------------------------
 
@@ -99,19 +99,19 @@ void Lines_BlankPath(TelephoneLines& lines, int columns);
 // One browse step (+1 down, -1 up): previousSelected, browseExtra and the wrapped selection.
 void Lines_BrowseStep(TelephoneLines& lines, int direction);
 // Ends a notice: cleared, and the free number is the culprit's again.
-void Lines_EndNotice(TelephoneLines& lines, const RtString& culpritNumber);
+void Lines_EndNotice(TelephoneLines& lines, const RtString& culprit_number);
 
 // ---- Deciding a complete attempt --------------------------------------------------------------
 
 // A number that is not the culprit's and has the wrong digit sum (or comes when every line is
 // used), dialled while no notice shows.
 bool Call_IsNonexistent(const TelephoneLines& lines, const RtString& number,
-                        const RtString& culpritNumber, int16_t dialledSum, int16_t targetSum);
+                        const RtString& culprit_number, int16_t dialled_sum, int16_t target_sum);
 // Whether the attempt is answered: the culprit's number always; otherwise a free roll of 5 or
 // the selected line holding the free number. A number just announced as nonexistent is not
 // answered, and a notice with no line selected reaches nobody.
 bool Call_IsAnswered(const TelephoneLines& lines, const RtString& number,
-                     const RtString& culpritNumber, bool announcedNonexistent);
+                     const RtString& culprit_number, bool announced_nonexistent);
 // An answered new number (free roll 5 without a notice) takes the current line: selected,
 // stored, the counter moved on and bounded at once.
 bool Call_IsNewAnswered(const TelephoneLines& lines);
@@ -123,4 +123,4 @@ bool Call_IsBusyStoredLine(const TelephoneLines& lines);
 // ---- Names ----------------------------------------------------------------------------------
 
 // "first name surname di city".
-RtString PersonNameText(const RtString& firstName, const RtString& surname, const RtString& city);
+RtString PersonNameText(const RtString& first_name, const RtString& surname, const RtString& city);

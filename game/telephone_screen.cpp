@@ -63,11 +63,11 @@ RtString Trimmed(int16_t value) {
 }
 
 // A tune heard only with sound on; with sound off the named pause (if any) keeps the pacing.
-void Tune(const Telephone& t, const char* withSound, const char* withoutSound) {
+void Tune(const Telephone& t, const char* with_sound, const char* without_sound) {
     if (t.soundOff == 0) {
-        STMT(Snd_PlayMacro(withSound));
-    } else if (withoutSound != nullptr) {
-        STMT(Snd_PlayMacro(withoutSound));
+        STMT(Snd_PlayMacro(with_sound));
+    } else if (without_sound != nullptr) {
+        STMT(Snd_PlayMacro(without_sound));
     }
 }
 void Pause(const char* pause) {
@@ -79,10 +79,10 @@ RtString NumberMark() {
     return Say("N\xF8 ");
 }
 
-RtString NameText(const RtString& firstName, const RtString& surname, const RtString& city) {
-    if (Texts_Italian()) return PersonNameText(firstName, surname, city);
+RtString NameText(const RtString& first_name, const RtString& surname, const RtString& city) {
+    if (Texts_Italian()) return PersonNameText(first_name, surname, city);
     return Fill(SayId("phone.person"),
-                {{"first", firstName}, {"surname", surname}, {"city", city}});
+                {{"first", first_name}, {"surname", surname}, {"city", city}});
 }
 RtString LineNameText(const Telephone& t, int16_t line) {
     const Witness& w = t.witnesses.at(static_cast<size_t>(line));

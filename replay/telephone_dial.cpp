@@ -63,8 +63,8 @@ std::string Dial_ChooseNumber(const TelephoneObservation& state, const std::stri
     return "";
 }
 
-std::vector<std::string> Dial_Keys(const std::string& number, int digitValue) {
-    std::vector<std::string> keys(static_cast<size_t>(digitValue > 0 ? digitValue : 0), "left");
+std::vector<std::string> Dial_Keys(const std::string& number, int digit_value) {
+    std::vector<std::string> keys(static_cast<size_t>(digit_value > 0 ? digit_value : 0), "left");
     for (char c : number) {
         for (int i = 0; i < c - '0'; ++i) keys.emplace_back("right");
         keys.emplace_back("enter");

@@ -21,7 +21,7 @@ std::string Dial_ChooseNumber(const TelephoneObservation& state, const std::stri
 // Key names for a number dialled from the start of an attempt: for each digit that many
 // "right" and one "enter" (a 0 is "enter" alone: ten pulses). A value already chosen is
 // taken back first with "left".
-std::vector<std::string> Dial_Keys(const std::string& number, int digitValue);
+std::vector<std::string> Dial_Keys(const std::string& number, int digit_value);
 
 // All of it: the keys that dial `target`, or an error text (no telephone screen, a number
 // half dialled, a notice showing, a malformed number).

@@ -92,17 +92,17 @@ uint32_t Png_Adler32(const uint8_t* data, size_t length) {
     return static_cast<uint32_t>(::adler32_z(1, data, length));
 }
 
-std::vector<uint8_t> Png_EncodeRgb(int width, int height, const uint32_t* pixels_0xRRGGBB) {
-    return EncodePixels(width, height, pixels_0xRRGGBB, false);
+std::vector<uint8_t> Png_EncodeRgb(int width, int height, const uint32_t* pixels_0x_rrggbb) {
+    return EncodePixels(width, height, pixels_0x_rrggbb, false);
 }
 
-bool Png_WriteRgb(const std::string& path, int width, int height, const uint32_t* pixels_0xRRGGBB) {
-    return WriteFile(path, EncodePixels(width, height, pixels_0xRRGGBB, false));
+bool Png_WriteRgb(const std::string& path, int width, int height, const uint32_t* pixels_0x_rrggbb) {
+    return WriteFile(path, EncodePixels(width, height, pixels_0x_rrggbb, false));
 }
 
 bool Png_WriteRgba(const std::string& path, int width, int height,
-                   const uint32_t* pixels_0xAARRGGBB) {
-    return WriteFile(path, EncodePixels(width, height, pixels_0xAARRGGBB, true));
+                   const uint32_t* pixels_0x_aarrggbb) {
+    return WriteFile(path, EncodePixels(width, height, pixels_0x_aarrggbb, true));
 }
 
 }  // namespace plat

@@ -112,7 +112,7 @@ TimeOfDay SystemLocalTime() {
 // ---- Real time sped up --------------------------------------------------------------------------
 
 namespace {
-int64_t steady_ns() {
+int64_t SteadyNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -138,12 +138,12 @@ int64_t DayOffsetFor(int seconds_of_day, int64_t elapsed_ms) {
 }
 
 ScaledClock::ScaledClock(uint32_t speed, int start_seconds_of_day)
-    : speed_(speed == 0 ? 1 : speed), origin_ns_(steady_ns()) {
+    : speed_(speed == 0 ? 1 : speed), origin_ns_(SteadyNs()) {
     day_offset_ms_.store(int64_t{start_seconds_of_day} * 1000);
 }
 
 uint64_t ScaledClock::elapsed_us() {
-    return static_cast<uint64_t>(steady_ns() - origin_ns_) / 1000 * speed_;
+    return static_cast<uint64_t>(SteadyNs() - origin_ns_) / 1000 * speed_;
 }
 
 uint32_t ScaledClock::ticks_ms() {

@@ -35,14 +35,14 @@ class Relaxed {
 // page. While it stays down nothing was drawn since that read, so an unchanged page costs the
 // presenter no reading at all. Every store into a page goes through the writers below (or
 // raises the word itself), or the window would not show it.
-inline std::atomic<uint8_t> g_pixelsWritten{1};
+inline std::atomic<uint8_t> g_pixels_written{1};
 
 inline void Pix_NoteWritten() {
-    g_pixelsWritten.store(1, std::memory_order_release);
+    g_pixels_written.store(1, std::memory_order_release);
 }
 // Lowers the word; true when it was raised, i.e. something was drawn since the last call.
 inline bool Pix_TakeWritten() {
-    return g_pixelsWritten.exchange(0, std::memory_order_acq_rel) != 0;
+    return g_pixels_written.exchange(0, std::memory_order_acq_rel) != 0;
 }
 
 // Pixel bytes, text cells and palette entries are shared with the presenter: every access

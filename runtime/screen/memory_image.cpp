@@ -14,7 +14,7 @@ namespace {
 
 // Runtime word: the current segment's base in LowMemory. Read and written only by the program
 // thread; the default data area until a segment is chosen.
-uint32_t g_segmentBase = kLowMemDataSegment;
+uint32_t g_segment_base = kLowMemDataSegment;
 
 // Closes the file however the load ends.
 class ReadOnlyFile {
@@ -48,18 +48,18 @@ class ReadOnlyFile {
 void Rt_SetSegment(int64_t segment, int32_t given) {
     if (Err_IsPending()) return;
     if ((given & 1) == 0) {
-        g_segmentBase = kLowMemDataSegment;
+        g_segment_base = kLowMemDataSegment;
         return;
     }
     if (segment < -65536 || segment > 65535) {
         Err_Raise(ErrorNumber::Overflow);
         return;
     }
-    g_segmentBase = static_cast<uint32_t>(segment & 0xFFFF) * 16;
+    g_segment_base = static_cast<uint32_t>(segment & 0xFFFF) * 16;
 }
 
 uint32_t Rt_SegmentBase() {
-    return g_segmentBase;
+    return g_segment_base;
 }
 
 void Rt_LoadMemoryImage(const RtString& file_name, int64_t offset, int32_t given,
@@ -98,7 +98,7 @@ void Rt_LoadMemoryImage(const RtString& file_name, int64_t offset, int32_t given
         if (length < 65536) length = 0;
     }
     const uint64_t destination =
-        (given & 1) != 0 ? uint64_t{g_segmentBase} + (static_cast<uint64_t>(offset) & 0xFFFF)
+        (given & 1) != 0 ? uint64_t{g_segment_base} + (static_cast<uint64_t>(offset) & 0xFFFF)
                          : uint64_t{file_segment} * 16 + file_offset;
     // Never past the buffer the caller named, nor past the emulated memory itself.
     if (length > capacity_bytes || destination + length > kLowMemorySize) {

@@ -29,7 +29,7 @@ constexpr size_t kMostRects = 16;
 // Runtime table: the presenter's memory of what the window shows (start-up thread).
 Presenter g_presenter;
 // Raised by Scr_ForceCompleteFrame from any thread, taken by the presenter.
-std::atomic<int32_t> g_forceComplete{0};
+std::atomic<int32_t> g_force_complete{0};
 
 // The closest listed full-screen size for a page (width > 639, at least the needed size);
 // `four_three` keeps only sizes with width / 4 == height / 3. Later sizes win ties.
@@ -115,7 +115,7 @@ bool ModeChangeAllowsFrame(SharedWords& words) {
 void NoteScreenChange(Presenter& p, const ImagePage* page) {
     const uint32_t generation = Scr_State().screenGeneration.load(std::memory_order_acquire);
     if (generation != p.generation || page != p.lastPage ||
-        g_forceComplete.exchange(0, std::memory_order_acq_rel) != 0) {
+        g_force_complete.exchange(0, std::memory_order_acq_rel) != 0) {
         p.generation = generation;
         p.lastPage = page;
         p.complete = false;
@@ -274,7 +274,7 @@ void ShowFrame(Presenter& p, plat::Window& window, const Target& target) {
 
 void Scr_ResetPresenter() {
     g_presenter = Presenter{};
-    g_forceComplete.store(0, std::memory_order_relaxed);
+    g_force_complete.store(0, std::memory_order_relaxed);
 }
 
 void Scr_SetFullScreenSizes(const std::vector<plat::ScreenSize>& sizes, bool any_size) {
@@ -288,7 +288,7 @@ plat::VideoSurface* Scr_CurrentSurface() {
 }
 
 void Scr_ForceCompleteFrame() {
-    g_forceComplete.store(1, std::memory_order_release);
+    g_force_complete.store(1, std::memory_order_release);
 }
 
 PresentGeometry Scr_PresentGeometry() {

@@ -14,14 +14,14 @@
 
 namespace {
 
-enum BoxState : int32_t { kClosed = 0, kOpen = 1, kAnswered = 2 };
+enum BoxState : int32_t { KClosed = 0, KOpen = 1, KAnswered = 2 };
 
 // The box's shared words. The program thread writes caption, text and buttons and then
 // publishes them by setting the state to kOpen; the start-up thread answers by writing the
 // answer and then kAnswered. The texts are copied under a short lock that nobody holds while
 // waiting, so that a reader from another thread never sees them half written.
 struct BoxRecord {
-    std::atomic<int32_t> state{kClosed};
+    std::atomic<int32_t> state{KClosed};
     std::atomic<int32_t> answer{0};
     std::atomic<int32_t> redraw_after_close{0};
     // Set while a display loop runs (or is about to) that will draw and answer boxes.
@@ -196,7 +196,7 @@ BoxTexts CopyTexts() {
 
 void Answer(plat::BoxAnswer answer) {
     g_box.answer.store(static_cast<int32_t>(answer), std::memory_order_relaxed);
-    g_box.state.store(kAnswered, std::memory_order_release);
+    g_box.state.store(KAnswered, std::memory_order_release);
 }
 
 class WindowBox final : public plat::MessageBox {
@@ -214,11 +214,11 @@ public:
             g_box.buttons = buttons;
         }
         g_box.answer.store(0, std::memory_order_relaxed);
-        g_box.state.store(kOpen, std::memory_order_release);
+        g_box.state.store(KOpen, std::memory_order_release);
         plat::BoxAnswer answer = buttons == plat::BoxButtons::Ok ? plat::BoxAnswer::Ok
                                                                   : plat::BoxAnswer::No;
         for (;;) {
-            if (g_box.state.load(std::memory_order_acquire) == kAnswered) {
+            if (g_box.state.load(std::memory_order_acquire) == KAnswered) {
                 answer = static_cast<plat::BoxAnswer>(g_box.answer.load(std::memory_order_relaxed));
                 break;
             }
@@ -226,7 +226,7 @@ public:
             if (words.stop.load(std::memory_order_acquire) != 0) break;
             plat::Plat().clock->delay_ms(10);
         }
-        g_box.state.store(kClosed, std::memory_order_release);
+        g_box.state.store(KClosed, std::memory_order_release);
         g_box.redraw_after_close.store(1, std::memory_order_release);
         return answer;
     }
@@ -240,7 +240,7 @@ plat::MessageBox* WindowBox_Seam() {
 }
 
 bool WindowBox_HandleEvent(const plat::WindowEvent& event) {
-    if (g_box.state.load(std::memory_order_acquire) != kOpen) return false;
+    if (g_box.state.load(std::memory_order_acquire) != KOpen) return false;
     const bool yes_no = CopyTexts().buttons == plat::BoxButtons::YesNo;
     const plat::BoxAnswer yes = yes_no ? plat::BoxAnswer::Yes : plat::BoxAnswer::Ok;
     const plat::BoxAnswer no = yes_no ? plat::BoxAnswer::No : plat::BoxAnswer::Ok;
@@ -264,7 +264,7 @@ void WindowBox_Draw() {
     if (g_box.redraw_after_close.exchange(0, std::memory_order_acq_rel) != 0) {
         Scr_ForceCompleteFrame();
     }
-    if (g_box.state.load(std::memory_order_acquire) != kOpen) return;
+    if (g_box.state.load(std::memory_order_acquire) != KOpen) return;
     plat::VideoSurface* surface = Scr_CurrentSurface();
     if (surface == nullptr) {
         // Nothing was ever presented (the text screen of start-up): open a window for the box.
@@ -275,7 +275,7 @@ void WindowBox_Draw() {
     plat::Plat().window->update();
 }
 
-bool WindowBox_IsOpen() { return g_box.state.load(std::memory_order_acquire) == kOpen; }
+bool WindowBox_IsOpen() { return g_box.state.load(std::memory_order_acquire) == KOpen; }
 
 void WindowBox_Contents(std::string& caption, std::string& text) {
     if (!WindowBox_IsOpen()) {
@@ -293,7 +293,7 @@ void WindowBox_Enable(bool enabled) {
 }
 
 void WindowBox_Reset() {
-    g_box.state.store(kClosed);
+    g_box.state.store(KClosed);
     g_box.answer.store(0);
     g_box.redraw_after_close.store(0);
 }

@@ -40,7 +40,7 @@ struct FilePrintFlags {
 // old). Append, random and binary files are written in place, since opening them does
 // not throw away what they hold.
 void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock lock,
-               int32_t number, std::optional<int64_t> recordLength = std::nullopt);
+               int32_t number, std::optional<int64_t> record_length = std::nullopt);
 
 // Closes one number; a number that is not open is ignored. For a file opened for output this
 // is where its contents replace the old file (a failure here raises 75 or 70, and the old

@@ -55,7 +55,7 @@ constexpr int kFailed = -2;  // a read failure, raised, or a stop: the read is a
 // Reads one byte, one call each. A field may be many megabytes long, so a program told to stop
 // (a closed window, a signal) leaves the read at once instead of at the end of its statement,
 // which parks it.
-int ReadByte(FileEntry& entry, bool ctrlZEnds) {
+int ReadByte(FileEntry& entry, bool ctrl_z_ends) {
     if (entry.endOfFile) return kEnd;
     if (Rt_Words().stop.load(std::memory_order_relaxed) != 0) return kFailed;
     uint8_t byte = 0;
@@ -69,7 +69,7 @@ int ReadByte(FileEntry& entry, bool ctrlZEnds) {
         return kEnd;
     }
     ++entry.position;
-    if (ctrlZEnds && byte == kEndOfFileByte) {
+    if (ctrl_z_ends && byte == kEndOfFileByte) {
         entry.endOfFile = true;
         return kEnd;
     }

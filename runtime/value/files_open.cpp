@@ -38,12 +38,12 @@ std::string TemporaryPathFor(const std::string& target) {
 
 int OpenTemporary(const std::string& temporary, int access) {
     FileSystemCalls& calls = File_SystemCalls();
-    bool removedForeign = false;
+    bool removed_foreign = false;
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         const int fd = calls.Open(temporary.c_str(), access | O_CREAT | O_NOFOLLOW, 0666);
-        if ((fd == -EACCES || fd == -EPERM) && !removedForeign) {
+        if ((fd == -EACCES || fd == -EPERM) && !removed_foreign) {
             // The leftover of another user's save, when the folder lets it be removed.
-            removedForeign = true;
+            removed_foreign = true;
             if (calls.Unlink(temporary.c_str()) == 0) continue;
         }
         if (fd < 0) return fd;
@@ -165,8 +165,8 @@ ErrorNumber OpenInPlace(const std::string& path, FileEntry& entry, bool create) 
     FileSystemCalls& calls = File_SystemCalls();
     const int extra = create ? O_CREAT : 0;
     int fd = calls.Open(path.c_str(), AccessFlags(entry.readable, entry.writable) | extra, 0666);
-    const bool randomOrBinary = entry.mode == FileMode::Random || entry.mode == FileMode::Binary;
-    if (fd < 0 && randomOrBinary && entry.readable && entry.writable) {
+    const bool random_or_binary = entry.mode == FileMode::Random || entry.mode == FileMode::Binary;
+    if (fd < 0 && random_or_binary && entry.readable && entry.writable) {
         fd = calls.Open(path.c_str(), O_RDONLY | extra, 0666);
         if (fd >= 0) {
             entry.writable = false;
@@ -207,11 +207,11 @@ ErrorNumber PrepareOpenedFile(FileEntry& entry) {
 // The checks of File_Open's arguments, in their order, before anything is opened. Returns
 // ErrorNumber::None or the error to raise.
 ErrorNumber CheckOpenArguments(const RtString& name, FileMode mode, int32_t number,
-                               std::optional<int64_t> recordLength) {
+                               std::optional<int64_t> record_length) {
     if (static_cast<int32_t>(mode) < 1 || static_cast<int32_t>(mode) > 5) {
         return ErrorNumber::IllegalFunctionCall;
     }
-    if (recordLength.has_value() && *recordLength <= 0 && *recordLength != -1) {
+    if (record_length.has_value() && *record_length <= 0 && *record_length != -1) {
         return ErrorNumber::IllegalFunctionCall;
     }
     if (number < 1 || number > kHighestFileNumber) return ErrorNumber::BadFileNameOrNumber;
@@ -263,8 +263,8 @@ ErrorNumber OpenEntry(const RtString& name, FileMode mode, FileEntry& entry) {
 }
 
 // A random file's record buffer. Returns false when memory or a string cannot hold it.
-bool MakeRecordBuffer(FileEntry& entry, std::optional<int64_t> recordLength) {
-    entry.recordLength = recordLength.value_or(-1) == -1 ? kDefaultRecordLength : *recordLength;
+bool MakeRecordBuffer(FileEntry& entry, std::optional<int64_t> record_length) {
+    entry.recordLength = record_length.value_or(-1) == -1 ? kDefaultRecordLength : *record_length;
     if (entry.recordLength > kLongestRecord) return false;
     try {
         entry.recordBuffer.assign(static_cast<size_t>(entry.recordLength), 0);
@@ -277,10 +277,10 @@ bool MakeRecordBuffer(FileEntry& entry, std::optional<int64_t> recordLength) {
 }  // namespace
 
 void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock lock,
-               int32_t number, std::optional<int64_t> recordLength) {
+               int32_t number, std::optional<int64_t> record_length) {
     if (Err_IsPending()) return;
     if (mode == FileMode{0}) mode = FileMode::Random;
-    if (const ErrorNumber error = CheckOpenArguments(name, mode, number, recordLength);
+    if (const ErrorNumber error = CheckOpenArguments(name, mode, number, record_length);
         error != ErrorNumber::None) {
         Err_Raise(error);
         return;
@@ -290,7 +290,7 @@ void File_Open(const RtString& name, FileMode mode, FileAccess access, FileLock 
         Err_Raise(error);
         return;  // the entry's destructor closes and removes what was made
     }
-    if (entry->mode == FileMode::Random && !MakeRecordBuffer(*entry, recordLength)) {
+    if (entry->mode == FileMode::Random && !MakeRecordBuffer(*entry, record_length)) {
         Err_Raise(ErrorNumber::HeapExhausted);  // critical: does not come back
         return;
     }

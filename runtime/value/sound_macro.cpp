@@ -281,26 +281,26 @@ class MacroCall {
 
     // Completes the pending command with the pending number; chord: completed by ",".
     bool Complete(bool chord) {
-        const bool hasNumber = numberState_ != NumberState::None;
+        const bool has_number = numberState_ != NumberState::None;
         switch (pending_) {
             case Pending::None:
                 return !chord;  // a number standing alone waits for the next command
             case Pending::Note: {
-                if (hasNumber && !InRange(0, 64)) return false;
-                const double seconds = hasNumber && number_ >= 1
+                if (has_number && !InRange(0, 64)) return false;
+                const double seconds = has_number && number_ >= 1
                                            ? Beats(m_, static_cast<double>(number_))
                                            : m_.defaultSeconds;
                 Note(noteIndex_, Dotted(seconds), chord);
                 break;
             }
             case Pending::N:
-                if (!hasNumber || !InRange(0, 84)) return false;
+                if (!has_number || !InRange(0, 84)) return false;
                 Note(static_cast<int>(number_) - 33, Dotted(m_.defaultSeconds), chord);
                 break;
             case Pending::P: {
-                if (hasNumber && !InRange(1, 64)) return false;
+                if (has_number && !InRange(1, 64)) return false;
                 const double seconds =
-                    hasNumber ? Beats(m_, static_cast<double>(number_)) : m_.defaultSeconds;
+                    has_number ? Beats(m_, static_cast<double>(number_)) : m_.defaultSeconds;
                 Pause(Dotted(seconds), chord);
                 break;
             }
@@ -308,7 +308,7 @@ class MacroCall {
             case Pending::O:
             case Pending::T:
             case Pending::V:
-                if (chord || !hasNumber) return false;
+                if (chord || !has_number) return false;
                 if (pending_ == Pending::L) {
                     if (!InRange(1, 64)) return false;
                     m_.length = static_cast<double>(number_);

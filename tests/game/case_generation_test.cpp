@@ -74,7 +74,7 @@ const std::vector<std::vector<std::string>> kTables = {
      "Fotografo",
      "Muratore"},
 };
-enum Table { kBank, kWName, kWSurname, kWCity, kSName, kSSurname, kSCity, kHair, kEyes, kJob };
+enum Table { KBank, KWName, KWSurname, KWCity, KSName, KSSurname, KSCity, KHair, KEyes, KJob };
 
 // The generator again, from its constants: seed' = (seed * 0xFD43FD + 0xC39EC3) mod 2^24, and
 // INT(RND * n) + k is the whole part of seed' * n / 2^24 (exact in integers).
@@ -122,21 +122,21 @@ ModelCase ModelFor(uint32_t seed) {
     c.sum = g.Draw(89, 10);
     for (size_t i = 1; i <= 10; ++i) {
         auto& w = c.witnesses[i];
-        w[0] = g.Pick(kWName, 15);
-        w[1] = g.Pick(kWSurname, 15);
-        w[2] = g.Pick(kWCity, 15);
-        w[3] = g.Pick(kHair, 10);
-        w[4] = g.Pick(kEyes, 10);
-        w[6] = g.Pick(kJob, w[0].back() == 'a' ? 10 : 33);
+        w[0] = g.Pick(KWName, 15);
+        w[1] = g.Pick(KWSurname, 15);
+        w[2] = g.Pick(KWCity, 15);
+        w[3] = g.Pick(KHair, 10);
+        w[4] = g.Pick(KEyes, 10);
+        w[6] = g.Pick(KJob, w[0].back() == 'a' ? 10 : 33);
         w[5] = ModelAge(g, w[3]);
     }
     for (size_t i = 1; i <= 10; ++i) {
         auto& s = c.suspects[i];
-        s[0] = g.Pick(kSName, 20);
-        s[1] = g.Pick(kSSurname, 20);
-        s[2] = g.Pick(kSCity, 20);
-        s[3] = g.Pick(kHair, 10);
-        s[4] = g.Pick(kEyes, 10);
+        s[0] = g.Pick(KSName, 20);
+        s[1] = g.Pick(KSSurname, 20);
+        s[2] = g.Pick(KSCity, 20);
+        s[3] = g.Pick(KHair, 10);
+        s[4] = g.Pick(KEyes, 10);
         s[6] = std::to_string(g.Draw(59, 40));
         s[5] = ModelAge(g, s[3]);
     }
@@ -239,7 +239,7 @@ TEST_F(CaseGeneration, FixedSeedsGiveTheCaseTheGeneratorDescribes) {
         EXPECT_EQ(got.culprit, want.culprit);
         EXPECT_EQ(got.bankCity, want.bankCity);
         EXPECT_EQ(got.sum, want.sum);
-        for (size_t i = 1; i <= 15; ++i) EXPECT_EQ(got.bankCities[i], kTables[kBank][i - 1]);
+        for (size_t i = 1; i <= 15; ++i) EXPECT_EQ(got.bankCities[i], kTables[KBank][i - 1]);
         for (size_t i = 1; i <= 10; ++i) {
             EXPECT_EQ(Fields(got.witnesses[i]), want.witnesses[i]) << "witness " << i;
             EXPECT_EQ(Fields(got.suspects[i]), want.suspects[i]) << "suspect " << i;
@@ -276,9 +276,9 @@ TEST_F(CaseGeneration, ACaseUses141DrawsInAll) {
 }
 
 TEST_F(CaseGeneration, InvariantsHoldOverManySeeds) {
-    const std::set<std::string> womensJobs(kTables[kJob].begin(), kTables[kJob].begin() + 10);
-    std::set<int> culprits, sums, heights, bankCities;
-    bool sawUnemployed = false;
+    const std::set<std::string> womens_jobs(kTables[KJob].begin(), kTables[KJob].begin() + 10);
+    std::set<int> culprits, sums, heights, bank_cities;
+    bool saw_unemployed = false;
     for (uint32_t n = 0; n < 3000; ++n) {
         const uint32_t seed = (n * 5591u + 17u) & 0xFFFFFFu;
         const GameCase c = RunGame(seed);
@@ -290,12 +290,12 @@ TEST_F(CaseGeneration, InvariantsHoldOverManySeeds) {
         ASSERT_LE(c.sum, 98);
         culprits.insert(c.culprit);
         sums.insert(c.sum);
-        bankCities.insert(c.bankCity);
+        bank_cities.insert(c.bankCity);
         ASSERT_EQ(c.number.size(), 6u);
         const int number = std::stoi(c.number);
         ASSERT_GE(number, 400000);
         ASSERT_LE(number, 859998);
-        auto checkAge = [](const std::string& hair, const std::string& age) {
+        auto check_age = [](const std::string& hair, const std::string& age) {
             ASSERT_EQ(age.size(), 3u);
             ASSERT_EQ(age[0], ' ');
             const int years = std::stoi(age.substr(1));
@@ -309,13 +309,13 @@ TEST_F(CaseGeneration, InvariantsHoldOverManySeeds) {
         };
         for (size_t i = 1; i <= 10; ++i) {
             const Witness& w = c.witnesses[i];
-            checkAge(w.hair, w.age);
+            check_age(w.hair, w.age);
             if (w.firstName.back() == 'a') {
-                ASSERT_TRUE(womensJobs.count(w.profession)) << w.firstName << " " << w.profession;
+                ASSERT_TRUE(womens_jobs.count(w.profession)) << w.firstName << " " << w.profession;
             }
-            if (w.profession == "disoccupato") sawUnemployed = true;
+            if (w.profession == "disoccupato") saw_unemployed = true;
             const Suspect& s = c.suspects[i];
-            checkAge(s.hair, s.age);
+            check_age(s.hair, s.age);
             ASSERT_EQ(s.height.size(), 2u);
             ASSERT_TRUE(s.height[0] >= '4' && s.height[0] <= '9');
             ASSERT_TRUE(s.height[1] >= '0' && s.height[1] <= '9');
@@ -327,10 +327,10 @@ TEST_F(CaseGeneration, InvariantsHoldOverManySeeds) {
     }
     // Every value of each range turns up.
     EXPECT_EQ(culprits.size(), 10u);
-    EXPECT_EQ(bankCities.size(), 15u);
+    EXPECT_EQ(bank_cities.size(), 15u);
     EXPECT_EQ(sums.size(), 89u);
     EXPECT_EQ(heights.size(), 59u);
-    EXPECT_TRUE(sawUnemployed);
+    EXPECT_TRUE(saw_unemployed);
 }
 
 TEST_F(CaseGeneration, ASecondGameReadsTheSameTables) {
@@ -355,8 +355,8 @@ TEST_F(CaseGeneration, StartCaseSeedsFromTheTimer) {
     StartCase(cities, culprit, bank, sum);
     const float timer = Num_Timer();
     uint64_t bits = 0;
-    const double asDouble = timer;
-    std::memcpy(&bits, &asDouble, sizeof bits);
+    const double as_double = timer;
+    std::memcpy(&bits, &as_double, sizeof bits);
     const uint32_t high = static_cast<uint32_t>(bits >> 32);
     const uint32_t seed = (((high ^ (high >> 16)) & 0xFFFFu) << 8) | 0xABu;
     ModelGenerator g{seed};

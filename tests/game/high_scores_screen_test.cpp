@@ -246,8 +246,8 @@ class ScoresScreen : public testing::Test {
     }
 
     // Runs the screen with `resultTime`, driven by `driver`; returns the exit code.
-    int Run(const std::string& resultTime, Driver& driver) {
-        g_result_time = resultTime;
+    int Run(const std::string& result_time, Driver& driver) {
+        g_result_time = result_time;
         g_driver = &driver;
         Rt_SetLoopHook(DriverPass);
         Kbd_Reset();

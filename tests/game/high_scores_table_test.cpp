@@ -203,15 +203,15 @@ TEST_F(HighScoresTest, NewTimeRoundsToNearestEven) {
 
 TEST_F(HighScoresTest, QualifyingTimeIsTheThirdRecord) {
     WriteWhole(dir / "tempo.max", kFiveRecords);
-    int16_t qualifyingTime = -1;
-    ReadQualifyingTime(qualifyingTime);
-    EXPECT_EQ(qualifyingTime, 700);
+    int16_t qualifying_time = -1;
+    ReadQualifyingTime(qualifying_time);
+    EXPECT_EQ(qualifying_time, 700);
     EXPECT_TRUE(box.captions.empty());
     EXPECT_EQ(File_Column(kHighScoreFileNumber), 0);  // closed again
     // Three records are enough for the start of a game.
     WriteTable({{"A", "0100"}, {"B", "0200"}, {"C", "734"}});
-    ReadQualifyingTime(qualifyingTime);
-    EXPECT_EQ(qualifyingTime, 734);
+    ReadQualifyingTime(qualifying_time);
+    EXPECT_EQ(qualifying_time, 734);
     EXPECT_TRUE(box.captions.empty());
 }
 
@@ -287,15 +287,15 @@ TEST_F(HighScoresTest, BackspaceAfterOneCharacterPutsTheCursorBack) {
 // ---- Faults ---------------------------------------------------------------------------------
 
 TEST_F(HighScoresTest, MissingFileIs53WhenAGameStarts) {
-    int16_t qualifyingTime = 700;
-    ReadQualifyingTime(qualifyingTime);
+    int16_t qualifying_time = 700;
+    ReadQualifyingTime(qualifying_time);
     ASSERT_FALSE(box.captions.empty());
     EXPECT_EQ(box.captions.front(), "Unhandled Error #53");
     // Each read that follows finds no open file; the file number stays free.
     EXPECT_EQ(box.captions, (Strings{"Unhandled Error #53", "Unhandled Error #52",
                                      "Unhandled Error #52", "Unhandled Error #52"}));
     EXPECT_EQ(File_Column(kHighScoreFileNumber), 0);
-    EXPECT_EQ(qualifyingTime, 0);
+    EXPECT_EQ(qualifying_time, 0);
 }
 
 TEST_F(HighScoresTest, ThreeRecordsAre62AndTheFileIsClosedAfterwards) {
@@ -347,9 +347,9 @@ TEST_F(HighScoresTest, ATimeThatIsNotOneToFourDigitsIsNoRecord) {
     // longer overflows.
     for (const char* third : {"-4412", "99999", "12:00"}) {
         WriteTable({{"A", "0100"}, {"B", "0200"}, {"C", third}, {"D", "0400"}, {"E", "0500"}});
-        int16_t qualifyingTime = 700;
-        ReadQualifyingTime(qualifyingTime);
-        EXPECT_EQ(qualifyingTime, 0) << third;
+        int16_t qualifying_time = 700;
+        ReadQualifyingTime(qualifying_time);
+        EXPECT_EQ(qualifying_time, 0) << third;
     }
     EXPECT_TRUE(box.captions.empty());
 }
@@ -430,9 +430,9 @@ TEST_F(HighScoresTest, AReadOnlyInstallKeepsThePlayersOwnCopy) {
     const std::string copy = dir / "home/.local/share/brunolt/tempo.max";
 
     // Before the first save the installed table is read, and nothing is made.
-    int16_t qualifyingTime = 0;
-    ReadQualifyingTime(qualifyingTime);
-    EXPECT_EQ(qualifyingTime, 700);
+    int16_t qualifying_time = 0;
+    ReadQualifyingTime(qualifying_time);
+    EXPECT_EQ(qualifying_time, 700);
     EXPECT_EQ(dir.Entries(), (Strings{"data", "home", "tempo.max"}));
     EXPECT_EQ(filetest::ScratchDirectory::EntriesOf(dir / "home"), Strings{});
 
@@ -447,8 +447,8 @@ TEST_F(HighScoresTest, AReadOnlyInstallKeepsThePlayersOwnCopy) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
     // From now on the copy is read and saved again.
-    ReadQualifyingTime(qualifyingTime);
-    EXPECT_EQ(qualifyingTime, 500);
+    ReadQualifyingTime(qualifying_time);
+    EXPECT_EQ(qualifying_time, 500);
     HighScoreTable again;
     ReadHighScores(again);
     EXPECT_EQ(again.names[1], "NEW");
@@ -561,10 +561,10 @@ TEST_F(HighScoresTest, ShippedTableHoldsFiveRecordsInTheFileFormat) {
     EXPECT_EQ(Table(), shipped);
     // Beatable at the first try: with the 14 minutes the game starts with, a finished game
     // under the third place's time enters the table.
-    int16_t qualifyingTime = 0;
-    ReadQualifyingTime(qualifyingTime);
-    EXPECT_GE(qualifyingTime, 1200);
-    EXPECT_LE(qualifyingTime, 1400);
+    int16_t qualifying_time = 0;
+    ReadQualifyingTime(qualifying_time);
+    EXPECT_GE(qualifying_time, 1200);
+    EXPECT_LE(qualifying_time, 1400);
 }
 
 }  // namespace

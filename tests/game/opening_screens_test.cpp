@@ -228,12 +228,12 @@ void ExpectListShows(const std::vector<std::string>& screen_lines, const Suspect
     put(want[4], 65, "OCCHI");
     put(want[4], 75, "FOTO");
     // Shortened texts as the list shows them, written out again here.
-    const std::vector<std::pair<std::string, std::string>> shortHair = {
+    const std::vector<std::pair<std::string, std::string>> short_hair = {
         {"leggermente brizzolati", "leg.briz."},
         {"castano chiaro", "cas.chia."},
         {"brizzolati", "brizzol."},
         {"biondo scuro", "bi.scuro"}};
-    const std::vector<std::pair<std::string, std::string>> shortEyes = {
+    const std::vector<std::pair<std::string, std::string>> short_eyes = {
         {"castano chiaro", "c.chiaro"},
         {"castano scuro", "c.scuro"},
         {"verde chiaro", "v.chiaro"},
@@ -252,8 +252,8 @@ void ExpectListShows(const std::vector<std::string>& screen_lines, const Suspect
         put(row, 27, s.city);
         put(row, 36, s.age);
         put(row, 43, "1," + s.height + " m.");
-        put(row, 53, shortened(shortHair, s.hair));
-        put(row, 64, shortened(shortEyes, s.eyes));
+        put(row, 53, shortened(short_hair, s.hair));
+        put(row, 64, shortened(short_eyes, s.eyes));
     }
     for (size_t r = 3; r < 28; ++r) {
         ASSERT_GE(rows[r].size(), 80u);

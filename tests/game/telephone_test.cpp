@@ -78,12 +78,12 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
 
     // The start: the culprit's number drawn, its digit sum the target, no line used.
     const TelephoneObservation& start = Phone("phone_game_start.json");
-    const std::string culpritNumber = start.culpritNumber;
-    ASSERT_EQ(culpritNumber.size(), 6u);
+    const std::string culprit_number = start.culpritNumber;
+    ASSERT_EQ(culprit_number.size(), 6u);
     const int target = start.targetSum;
-    EXPECT_EQ(target, Sum(culpritNumber));
+    EXPECT_EQ(target, Sum(culprit_number));
     EXPECT_EQ(start.currentLine, 1);
-    EXPECT_EQ(start.freeNumber, culpritNumber);
+    EXPECT_EQ(start.freeNumber, culprit_number);
 
     // A nonexistent number.
     EXPECT_TRUE(RowHas(Screen("phone_game_nonexistent.txt"), 3, "  Numero inesistente!! "));
@@ -95,15 +95,15 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     ASSERT_EQ(lines.size(), 10u);
     ASSERT_EQ(lines[0].size(), 6u);
     EXPECT_EQ(Sum(lines[0]), target);
-    EXPECT_NE(lines[0], culpritNumber);
+    EXPECT_NE(lines[0], culprit_number);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(busy.lineSums[0], target);
     EXPECT_EQ(busy.currentLine, 2);
-    const std::vector<std::string> busyScreen = Screen("phone_game_busy.txt");
-    EXPECT_TRUE(RowHas(busyScreen, 3, "    Numero occupato!!  "));
-    EXPECT_EQ(Cells(busyScreen, 27, 3, 22), "Numero di telefono di:");
+    const std::vector<std::string> busy_screen = Screen("phone_game_busy.txt");
+    EXPECT_TRUE(RowHas(busy_screen, 3, "    Numero occupato!!  "));
+    EXPECT_EQ(Cells(busy_screen, 27, 3, 22), "Numero di telefono di:");
     const std::string owner = NameText(Game("phone_game_busy.json").witnesses[1]);
-    EXPECT_EQ(Cells(busyScreen, 27, 25, owner.size()), owner);
+    EXPECT_EQ(Cells(busy_screen, 27, 25, owner.size()), owner);
     EXPECT_EQ(Cells(Screen("phone_game_busy_listed.txt"), 13, 61, 11), "N\xF8 " + Shown(lines[0]));
 
     // Half a number, then the suspect list: the number is gone, lines and clock remain.
@@ -116,9 +116,9 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     EXPECT_EQ(after.lineNumbers, lines);
     EXPECT_EQ(after.currentLine, 2);
     EXPECT_GE(after.elapsed, busy.elapsed);
-    const std::vector<std::string> afterScreen = Screen("phone_game_after_list.txt");
-    EXPECT_EQ(Cells(afterScreen, 3, 33, 8), std::string(8, ' '));
-    EXPECT_EQ(Cells(afterScreen, 13, 61, 11), "N\xF8 " + Shown(lines[0]));
+    const std::vector<std::string> after_screen = Screen("phone_game_after_list.txt");
+    EXPECT_EQ(Cells(after_screen, 3, 33, 8), std::string(8, ' '));
+    EXPECT_EQ(Cells(after_screen, 13, 61, 11), "N\xF8 " + Shown(lines[0]));
     EXPECT_TRUE(RowHas(Screen("phone_game_list.txt"), 2, "Elenco sospetti:"));
 
     // A witness answers (line 2): the introduction and a true clue of kind 5, 16 days ago.
@@ -159,7 +159,7 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     } else {
         EXPECT_EQ(Cells(talk, 19, 5, 13 + hair.size() + 1), "ha i capelli " + hair + ".");
     }
-    EXPECT_EQ(Cells(talk, 21, 5, 21), "telefono sono - " + culpritNumber.substr(0, 3) + " -");
+    EXPECT_EQ(Cells(talk, 21, 5, 21), "telefono sono - " + culprit_number.substr(0, 3) + " -");
     const std::string farewell = "--- Distinti saluti da " + first + " " + surname + " ---";
     EXPECT_EQ(Cells(talk, 23, 6, farewell.size()), farewell);
 
@@ -170,18 +170,18 @@ TEST_F(PhoneGame, AWholeGameFromTheFirstNumberToTheConfession) {
     EXPECT_EQ(notice.notice, Shown(second));
     EXPECT_EQ(notice.freeNumber, second);
     EXPECT_EQ(notice.selectedLine, 2);
-    const std::vector<std::string> noticeScreen = Screen("phone_game_notice.txt");
-    EXPECT_TRUE(RowHas(noticeScreen, 3, "C'e un numero libero !!"));
-    EXPECT_EQ(Cells(noticeScreen, 12, 61, 14), "** " + Shown(second) + " **");
-    EXPECT_EQ(Cells(noticeScreen, 14, 61, 11), "N\xF8 " + Shown(second));
+    const std::vector<std::string> notice_screen = Screen("phone_game_notice.txt");
+    EXPECT_TRUE(RowHas(notice_screen, 3, "C'e un numero libero !!"));
+    EXPECT_EQ(Cells(notice_screen, 12, 61, 14), "** " + Shown(second) + " **");
+    EXPECT_EQ(Cells(notice_screen, 14, 61, 11), "N\xF8 " + Shown(second));
     const std::string name2 = NameText(Game("phone_game_notice.json").witnesses[2]);
-    EXPECT_EQ(Cells(noticeScreen, 27, 3, 22 + name2.size()), "Numero di telefono di:" + name2);
+    EXPECT_EQ(Cells(notice_screen, 27, 3, 22 + name2.size()), "Numero di telefono di:" + name2);
     const TelephoneObservation& again = Phone("phone_game_again.json");
     EXPECT_EQ(again.commsCount, 1);
     EXPECT_EQ(again.clueKind[1], 5);
-    const std::vector<std::string> againScreen = Screen("phone_game_again.txt");
-    EXPECT_EQ(Cells(againScreen, 18, 5, 40), Cells(talk, 18, 5, 40));
-    EXPECT_EQ(Cells(againScreen, 21, 5, 23), Cells(talk, 21, 5, 23));
+    const std::vector<std::string> again_screen = Screen("phone_game_again.txt");
+    EXPECT_EQ(Cells(again_screen, 18, 5, 40), Cells(talk, 18, 5, 40));
+    EXPECT_EQ(Cells(again_screen, 21, 5, 23), Cells(talk, 21, 5, 23));
 
     // The culprit's number: the confession; the game is won with two conversations.
     const GameState& won = Game("phone_game_won.json");

@@ -321,7 +321,7 @@ void IdleDosbox(benchmark::State& state) {
     }
 }
 
-const bool g_registered = [] {
+const bool kGRegistered = [] {
     benchmark::RegisterBenchmark("replay/phone_game", WholeGame)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);

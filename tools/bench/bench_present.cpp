@@ -191,7 +191,7 @@ void TakeSnapshots(benchmark::State& state, SnapshotParts parts) {
     bench::Anchor(state, {"memcpy/" + std::to_string(SizesOf(12).frame_bytes)});
 }
 
-const bool g_registered = [] {
+const bool kGRegistered = [] {
     const struct {
         const char* name;
         Change change;

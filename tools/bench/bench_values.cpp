@@ -79,7 +79,7 @@ void SnprintfG(benchmark::State& state) {
     }
 }
 
-const bool g_registered = [] {
+const bool kGRegistered = [] {
     benchmark::RegisterBenchmark("sound/make_wave_1s", MakeWave);
     benchmark::RegisterBenchmark("sound/macro_L30O4abc", PlayMacro);
     benchmark::RegisterBenchmark("numbers/num_to_text", NumberText);

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class PutAction { kOverwrite, kExclusiveOr };
+enum class PutAction { KOverwrite, KExclusiveOr };
 
 // A 16-colour screen page; the pictures are put on it exactly as the game puts them.
 struct Screen {
@@ -54,7 +54,7 @@ void Put(Screen& screen, int x, int y, const grh::PixelMap& map, PutAction actio
             uint8_t& pixel =
                 screen.colours[static_cast<size_t>(y + row) * screen.width_px + x + col];
             const uint8_t colour = map.At(col, row);
-            pixel = action == PutAction::kOverwrite ? colour : static_cast<uint8_t>(pixel ^ colour);
+            pixel = action == PutAction::KOverwrite ? colour : static_cast<uint8_t>(pixel ^ colour);
         }
     }
 }
@@ -186,9 +186,9 @@ constexpr uint8_t kEyeColours[] = {3, 0, 2, 6, 7, 14, 1, 10, 11, 6};
 void ConversationPortrait(Screen& screen, const Library& library, const std::string& face,
                           const std::string& hair, int hair_y, uint8_t eye_colour) {
     TextFrame(screen, 12, 3, 24, 57, 16, 14);
-    Put(screen, 206, 190, Need(library, "corni.grh"), PutAction::kOverwrite, "corni.grh");
-    Put(screen, 208, 190, Need(library, face), PutAction::kExclusiveOr, face);
-    Put(screen, 208, hair_y, Need(library, hair), PutAction::kExclusiveOr, hair);
+    Put(screen, 206, 190, Need(library, "corni.grh"), PutAction::KOverwrite, "corni.grh");
+    Put(screen, 208, 190, Need(library, face), PutAction::KExclusiveOr, face);
+    Put(screen, 208, hair_y, Need(library, hair), PutAction::KExclusiveOr, hair);
     HorizontalLine(screen, 221, 222, 202, eye_colour);
     HorizontalLine(screen, 224, 225, 202, eye_colour);
     HorizontalLine(screen, 235, 236, 202, eye_colour);
@@ -233,14 +233,14 @@ int main(int argc, char** argv) {
         Screen screen = MakeScreen(640, 480, faults);
         const grh::PixelMap& tile = Need(library, "tel2.grh");
         for (int x = 3; x <= 588; x += 45) {
-            Put(screen, x, 1, tile, PutAction::kOverwrite, "tel2.grh");
-            Put(screen, x, 449, tile, PutAction::kOverwrite, "tel2.grh");
+            Put(screen, x, 1, tile, PutAction::KOverwrite, "tel2.grh");
+            Put(screen, x, 449, tile, PutAction::KOverwrite, "tel2.grh");
         }
         for (int y = 29; y <= 421; y += 28) {
-            Put(screen, 3, y, tile, PutAction::kOverwrite, "tel2.grh");
-            Put(screen, 588, y, tile, PutAction::kOverwrite, "tel2.grh");
+            Put(screen, 3, y, tile, PutAction::KOverwrite, "tel2.grh");
+            Put(screen, 588, y, tile, PutAction::KOverwrite, "tel2.grh");
         }
-        Put(screen, 76, 40, Need(library, "simgra.grh"), PutAction::kOverwrite, "simgra.grh");
+        Put(screen, 76, 40, Need(library, "simgra.grh"), PutAction::KOverwrite, "simgra.grh");
         TextFrame(screen, 8, 8, 18, 73, 16, 15);
         TextBar(screen, 9, 31, 19, 16, 15);
         for (int row = 11; row <= 14; ++row) TextBar(screen, row, 10, 62, 16, 15);
@@ -259,11 +259,11 @@ int main(int argc, char** argv) {
         Screen screen = MakeScreen(320, 200, faults);
         const grh::PixelMap& tile = Need(library, "cor.grh");
         for (int x = 0; x <= 280; x += 40) {
-            for (int y : {1, 97, 169}) Put(screen, x, y, tile, PutAction::kOverwrite, "cor.grh");
+            for (int y : {1, 97, 169}) Put(screen, x, y, tile, PutAction::KOverwrite, "cor.grh");
         }
         for (int y = 25; y <= 145; y += 24) {
-            Put(screen, 0, y, tile, PutAction::kOverwrite, "cor.grh");
-            Put(screen, 280, y, tile, PutAction::kOverwrite, "cor.grh");
+            Put(screen, 0, y, tile, PutAction::KOverwrite, "cor.grh");
+            Put(screen, 280, y, tile, PutAction::KOverwrite, "cor.grh");
         }
         TextBar(screen, 5, 12, 19, 8, 14);
         for (int place = 1; place <= 5; ++place) {
@@ -295,16 +295,16 @@ int main(int argc, char** argv) {
             }
             const grh::PixelMap& line = Need(library, "lin.grh");
             for (int x = 8; x <= 416; x += 34) {
-                Put(screen, x, 399, line, PutAction::kOverwrite, "lin.grh");
+                Put(screen, x, 399, line, PutAction::KOverwrite, "lin.grh");
             }
-            Put(screen, 420, 399, line, PutAction::kOverwrite, "lin.grh");
-            Put(screen, 8 * sum + 11, 384, Need(library, "tel.grh"), PutAction::kOverwrite,
+            Put(screen, 420, 399, line, PutAction::KOverwrite, "lin.grh");
+            Put(screen, 8 * sum + 11, 384, Need(library, "tel.grh"), PutAction::KOverwrite,
                 "tel.grh");
             if (i == 2) {
                 // A browse step: the first erase stands without the offset of 11.
-                Put(screen, 8 * sum, 384, Need(library, "spaz.grh"), PutAction::kOverwrite,
+                Put(screen, 8 * sum, 384, Need(library, "spaz.grh"), PutAction::KOverwrite,
                     "spaz.grh");
-                Put(screen, 8 * 30 + 11, 384, Need(library, "tel.grh"), PutAction::kOverwrite,
+                Put(screen, 8 * 30 + 11, 384, Need(library, "tel.grh"), PutAction::KOverwrite,
                     "tel.grh");
             }
             TextBar(screen, 27, 3, 22, 16, 10);
@@ -366,9 +366,9 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 10; ++i) {
             const int y = 32 * i + 66;
             const HairChoice& hair = kHair[i - 1];
-            Put(screen, 587, y, Need(library, hair.man), PutAction::kOverwrite, hair.man);
-            Put(screen, 585, y, Need(library, "corni.grh"), PutAction::kExclusiveOr, "corni.grh");
-            Put(screen, 587, y, Need(library, "faccia.grh"), PutAction::kExclusiveOr, "faccia.grh");
+            Put(screen, 587, y, Need(library, hair.man), PutAction::KOverwrite, hair.man);
+            Put(screen, 585, y, Need(library, "corni.grh"), PutAction::KExclusiveOr, "corni.grh");
+            Put(screen, 587, y, Need(library, "faccia.grh"), PutAction::KExclusiveOr, "faccia.grh");
             const uint8_t eye = kEyeColours[i - 1];
             HorizontalLine(screen, 600, 601, y + 12, eye);
             HorizontalLine(screen, 603, 604, y + 12, eye);
@@ -400,7 +400,7 @@ int main(int argc, char** argv) {
                 row_height = 0;
             }
             Screen screen = MakeScreen(map.width_px, map.height_px, faults);
-            Put(screen, 0, 0, map, PutAction::kOverwrite, library.names[i]);
+            Put(screen, 0, 0, map, PutAction::KOverwrite, library.names[i]);
             Caption(canvas, x, y_cursor, library.names[i]);
             Blit(canvas, screen, 0, 0, map.width_px, map.height_px, x, y_cursor + 14, scale);
             x += w + 14;

@@ -14,7 +14,7 @@ inline constexpr size_t kHeaderBytes = 7;
 // Width and height words in front of the rows of a pixel block.
 inline constexpr size_t kBlockSizeBytes = 4;
 // Largest picture side the 16-bit size words and the 640 x 480 screen allow us to make.
-inline constexpr int kMaxSide_px = 640;
+inline constexpr int kMaxSidePx = 640;
 
 // A rectangle of 16-colour pixels, row by row from the top left; each entry is 0-15.
 struct PixelMap {

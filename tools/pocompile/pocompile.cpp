@@ -75,7 +75,7 @@ Catalogue ReadCatalogue(const std::string& path) {
     }
     Entry entry;
     std::string* field = nullptr;
-    bool sameWidth = false;
+    bool same_width = false;
     bool fuzzy = false;
     auto finish = [&] {
         if (!entry.original.empty()) c.entries.push_back(entry);
@@ -88,7 +88,7 @@ Catalogue ReadCatalogue(const std::string& path) {
         ++number;
         const std::string where = path + ":" + std::to_string(number);
         if (line.rfind("#,", 0) == 0) {
-            sameWidth = line.find("same-width") != std::string::npos;
+            same_width = line.find("same-width") != std::string::npos;
             fuzzy = line.find("fuzzy") != std::string::npos;
             continue;
         }
@@ -112,9 +112,9 @@ Catalogue ReadCatalogue(const std::string& path) {
         if (starts) {
             finish();
             entry.line = number;
-            entry.sameWidth = sameWidth;
+            entry.sameWidth = same_width;
             entry.fuzzy = fuzzy;
-            sameWidth = false;
+            same_width = false;
             fuzzy = false;
         }
         field = next;
@@ -241,12 +241,12 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     std::vector<Catalogue> catalogues;
     std::vector<std::string> sources;
-    bool inSources = false;
+    bool in_sources = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") {
-            inSources = true;
-        } else if (inSources) {
+            in_sources = true;
+        } else if (in_sources) {
             sources.push_back(arg);
         } else {
             catalogues.push_back(ReadCatalogue(arg));
