@@ -25,5 +25,5 @@ std::vector<std::string> Dial_Keys(const std::string& number, int digit_value);
 
 // All of it: the keys that dial `target`, or an error text (no telephone screen, a number
 // half dialled, a notice showing, a malformed number).
-std::string Dial_KeysFromState(const GameObservation& state, const std::string& target,
+std::string Dial_KeysFromState(const GameObservation& observation, const std::string& target,
                                std::vector<std::string>& keys, std::string& number);

@@ -48,7 +48,7 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::string ScratchFolder::Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    const std::string file = *this / name;
+    std::string file = *this / name;
     WriteWhole(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return file;
 }

@@ -81,7 +81,7 @@ TEST_F(ModesTest, ModeSevenThenTwelveGivesAFreshBlackScreen) {
 
 TEST_F(ModesTest, EveryGraphicsModeHasItsSizeColoursAndFont) {
     struct Mode {
-        int64_t number;
+        int32_t number;
         int width, height, bits, font;
     };
     for (const Mode& m :
