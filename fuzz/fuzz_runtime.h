@@ -1,6 +1,7 @@
 // What every fuzz target shares: the runtime set up headless on the program thread, ordinary
 // errors answered "go on", critical ones turned into crashes the fuzzer reports, and a folder
 // of its own for the files it writes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // Fuzz target: an arbitrary tempo.max read as the game reads it - the qualifying time at the
 // start of a game, the five records of the high-score screen listed as the screen lists them -
 // then ranked with a new time and prepared for rewriting.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <unistd.h>
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // Fuzz target: File_InputField over an arbitrary file, field after field until error 62.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

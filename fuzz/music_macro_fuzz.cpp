@@ -1,4 +1,5 @@
 // Fuzz target: an arbitrary music-macro string rendered into the virtual mixer.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // Fuzz target: number text both ways. The input is read as a text by Num_FromText; its first
 // bytes are also taken as a 64-bit integer, a single and a double, each turned into text and
 // read back, which must give the value again as closely as its text can hold it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

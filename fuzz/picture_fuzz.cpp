@@ -1,5 +1,6 @@
 // Fuzz target: an arbitrary picture file loaded into a buffer of every size the game uses and
 // put at every place the game puts a picture of that size, in the screen mode it is put in.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstddef>
 #include <cstdint>
 #include <set>

@@ -1,6 +1,7 @@
 // Fuzz target: an arbitrary replay script read and checked as brunolt-replay does before a run.
 // Every command the parse gives must hold what the driver takes from it: numbers within the
 // ranges the check names, a text for `until` and `expect`, and keys it can press.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

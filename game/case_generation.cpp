@@ -1,4 +1,5 @@
 // Case generation: the built-in name list, its read cursor, and the witnesses and suspects.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "case_generation.h"
 
 #include <array>

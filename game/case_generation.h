@@ -1,4 +1,5 @@
 // Case generation: the built-in name list with its read cursor, and the random draws of a case.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The game's command line: --help, --version, --scale, --fullscreen and --lang; other
 // arguments are ignored.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "command_line.h"
 
 #include <algorithm>

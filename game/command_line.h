@@ -1,5 +1,6 @@
 // The game's command line: --help, --version, the display options and the language. Every
 // other argument is ignored.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // The snapshot of the running game for the replay driver and the tests.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "game_observer.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // What the replay driver and the tests may read of the running game: a typed snapshot of it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // GameState: the game's only long-lived data, and the screens the main flow runs.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

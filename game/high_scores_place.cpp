@@ -1,4 +1,5 @@
 // Where the high-score table is kept: the game's folder when writable, else the player's copy.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "high_scores_place.h"
 
 #include <sys/stat.h>

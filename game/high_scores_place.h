@@ -1,5 +1,6 @@
 // Where the high-score table is kept: beside the game when it can be saved there, otherwise in
 // the player's own copy under the user's data folder.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

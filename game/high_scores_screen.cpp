@@ -1,5 +1,6 @@
 // ShowHighScores: the five best times in their border, the new player's name typed on screen,
 // the new time ranked in, tempo.max rewritten and the new list shown.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <string>
 
 #include "errors.h"

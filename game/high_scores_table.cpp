@@ -1,4 +1,5 @@
 // The high-score table kept in tempo.max: reading, ranking, rewriting and the name entry.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "high_scores_table.h"
 
 #include <cmath>

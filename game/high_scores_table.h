@@ -1,5 +1,6 @@
 // The high-score table kept in tempo.max: reading, ranking, rewriting, its display forms and
 // the rules of the name entry, without the screen that shows them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // The Brunolt executable: the game's main module on the runtime with the real seams.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 
 #include "command_line.h"

@@ -1,4 +1,5 @@
 // The main flow: the disclaimer once, then menu, case, game and high scores for ever.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 #include "game_observer.h"
 #include "game_state.h"

@@ -1,5 +1,6 @@
 // ShowDisclaimer and ShowIntroAndMenu: the notice that opens the program, then before every
 // game the instructions, the case's bank and sum, and the menu of sound, time, exit and play.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "opening_screens.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The opening screens: the disclaimer and the instructions screen with its menu.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include "game_state.h"

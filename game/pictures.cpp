@@ -1,4 +1,5 @@
 // The game's picture loader and drawer over the runtime's memory-image load and block put.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "pictures.h"
 
 #include "errors.h"

@@ -1,4 +1,5 @@
 // PictureBuffer, LoadPicture and PutPicture: the game's .grh pictures in memory and on screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The small statements the game's screens share.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen_statements.h"
 
 #include "errors.h"

@@ -1,4 +1,5 @@
 // Small statements and frame characters that the game's screens share.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

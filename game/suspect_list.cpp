@@ -1,5 +1,6 @@
 // ShowSuspectList: the table of the ten suspects and their photographs composed of hair,
 // frame and face, with the eyes in their colour.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "suspect_list.h"
 
 #include "errors.h"

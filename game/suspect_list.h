@@ -1,4 +1,5 @@
 // The suspect list: the ten suspects in a table with a small photograph of each.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

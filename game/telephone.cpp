@@ -1,6 +1,7 @@
 // PlayGame: the telephone screen where a case is played - its passes, each drawing the panel and
 // taking keys against the clock until an attempt is complete - and its part of the game's
 // snapshot. The drawing, the dialling and the conversations are in telephone_*.cpp.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <array>
 #include <optional>
 

@@ -1,4 +1,5 @@
 // The words of a telephone conversation: greeting, introduction, clues and confession.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "telephone_calls.h"
 
 #include <utility>

@@ -1,5 +1,6 @@
 // What the people on the telephone say: the greeting, a witness's introduction, the six kinds of
 // clue with their true and invented facts, and the culprit's confession, as texts at cells.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

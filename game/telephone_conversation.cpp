@@ -1,5 +1,6 @@
 // Conversations on the telephone: the outcome of a dialled number - not existing, busy or
 // answered - and, when answered, the witness's clue or the culprit's confession.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 #include "graphics.h"
 #include "keyboard.h"

@@ -1,5 +1,6 @@
 // Choosing and dialling the digits of a number with the pulse dial, and browsing the stored
 // lines while a free number is on notice.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 #include "numbers.h"
 #include "pictures.h"

@@ -1,5 +1,6 @@
 // What the telephone screen's files share: the game being played, its pictures, its small
 // statements and the steps each file gives the others (private to this folder).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <deque>

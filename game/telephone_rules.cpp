@@ -1,4 +1,5 @@
 // The telephone game's rules without the screen: numbers, the clock, the lines and the call tests.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "telephone_rules.h"
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The telephone game's rules that need no screen: digit sums, the game clock, the ten lines with
 // their rolls, notices and browsing, and the tests that decide a complete attempt.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

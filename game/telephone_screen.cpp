@@ -1,5 +1,6 @@
 // The telephone screen's drawing: its pictures, frames, dial and panels, the notice, the
 // dialling tone, the time-out and the end of the program, and the small statements they share.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 #include "graphics.h"
 #include "keyboard.h"

@@ -1,4 +1,5 @@
 // The chosen language and the look-up of its texts.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "texts.h"
 
 #include <cstring>

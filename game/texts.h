@@ -1,5 +1,6 @@
 // The game's texts in the player's language: Italian as the game writes it, or the texts of a
 // catalogue of po/ compiled into the game (code page 437).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The replay driver's hooks: the loop hook types and serves frames on the start-up thread, the
 // trap hook sets the seed, runs notes and reads the game's state on the program thread.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "driver_hooks.h"
 
 #include <chrono>

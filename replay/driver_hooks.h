@@ -1,4 +1,5 @@
 // What the replay script thread shares with the runtime's hooks, and the hooks that answer it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

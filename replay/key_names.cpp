@@ -1,4 +1,5 @@
 // Key names of replay scripts as the window events a real keyboard would send.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "key_names.h"
 
 #include <cctype>

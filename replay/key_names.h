@@ -1,4 +1,5 @@
 // Key names of replay scripts ("Enter", "Alt+Enter", "F4", "a") as window events.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

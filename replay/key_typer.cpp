@@ -1,4 +1,5 @@
 // The key typer's queue of presses.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "key_typer.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 // Presses typed into the window one per pass of the display loop, as a person types.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

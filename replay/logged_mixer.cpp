@@ -1,4 +1,5 @@
 // The real mixer with a sound log.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "logged_mixer.h"
 
 #include "platform.h"

@@ -1,4 +1,5 @@
 // The real mixer with the virtual mixer's sound log, for replays that time the real one.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The replay driver: the game runs on the start-up and program threads as always, while a
 // script thread types keys and reads what the screen shows, through hooks of the runtime.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "replay_driver.h"
 
 #include <atomic>

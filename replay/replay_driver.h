@@ -1,4 +1,5 @@
 // The replay driver: plays the real game headless from a script, in virtual or sped-up time.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // brunolt-replay [--dir DIR] [--speed max|N] [--clock HH:MM:SS] [--lang CODE] [--real-mixer]
 //                [--stats] SCRIPT
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <unistd.h>
 
 #include <chrono>

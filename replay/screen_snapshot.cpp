@@ -1,4 +1,5 @@
 // Snapshots of the visual page and the window, and the recognition of text from pixels.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen_snapshot.h"
 
 #include <cstring>

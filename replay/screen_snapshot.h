@@ -1,4 +1,5 @@
 // A copy of what the player sees at one frame: the visual page, its palette and the window.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

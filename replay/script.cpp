@@ -1,4 +1,5 @@
 // Parsing and checking of replay scripts.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "script.h"
 
 #include <algorithm>

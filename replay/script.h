@@ -1,4 +1,5 @@
 // Replay scripts: one command a line, '#' starts a comment; every line is checked before a run.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

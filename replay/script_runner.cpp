@@ -1,4 +1,5 @@
 // The replay script thread: each command typed into the game or judged against its screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "script_runner.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The script thread's side of a replay: runs checked commands against the game through the
 // hooks' shared words, one handler per command.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

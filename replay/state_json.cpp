@@ -1,4 +1,5 @@
 // The one writer of the game's snapshot as JSON.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "state_json.h"
 
 #include <array>

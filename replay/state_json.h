@@ -1,4 +1,5 @@
 // The `state` command's text: the game's snapshot as one line of JSON.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // Choosing the number a replay script asks for and the keys that dial it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "telephone_dial.h"
 
 namespace {

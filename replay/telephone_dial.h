@@ -1,5 +1,6 @@
 // The keys that choose and dial a number on the telephone screen, for the replay driver's
 // `dial NUMBER|culprit|existing|nonexistent`.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

@@ -7,6 +7,7 @@
 # Usage: tools/clean_system_check.sh PACKAGE.deb REPLAY_DRIVER [MIRROR]
 # REPLAY_DRIVER (build/bin/brunolt-replay) reads the disclaimer from the installed data, once
 # the package's own figures are taken; its picture is left in clean-system-disclaimer.png.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -eu
 deb=$(realpath "$1")
 replay=$(realpath "$2")

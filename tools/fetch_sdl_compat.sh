@@ -4,6 +4,7 @@
 # without installing them, so that the tests can run the game on it through LD_LIBRARY_PATH
 # beside the installed classic library. A second run with the same versions fetches nothing.
 # usage: tools/fetch_sdl_compat.sh BUILD_DIR
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 if [ $# -ne 1 ]; then
     echo "usage: tools/fetch_sdl_compat.sh BUILD_DIR" >&2

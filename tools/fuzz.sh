@@ -4,6 +4,7 @@
 # in which one crashed, showing it (the input is kept in the build folder:
 # BUILD/fuzz-runs/TARGET-crash-...; replay it with BUILD/bin/TARGET_fuzz FILE).
 # Usage: tools/fuzz.sh BUILD_DIR [SECONDS_EACH] [TARGET...]
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/.."
 root=$(pwd)

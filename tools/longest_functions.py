@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Lists the longest C++ functions of the tracked sources, to find the ones to split.
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Lists the longest C++ functions of the tracked sources.
 
 Asks Universal Ctags for every function's first and last line (lambdas are part of

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Mutation testing on demand (not in CI): small faults put into game/ and runtime/, one at a time.
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Puts one small fault at a time into the sources of game/ and runtime/ and checks that a test
 fails on it.
 

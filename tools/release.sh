@@ -2,6 +2,7 @@
 # Makes the release files in release/: the Debian package (checked as CI checks it), the source
 # tarball of the committed tree, the web build as one zip for any static host, and SHA256SUMS.
 # Every one carries the version of the top CMakeLists.txt, the only place it is written.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/.."
 version=$(sed -n 's/^project(Brunolt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

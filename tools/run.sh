@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the game and runs it from the build folder, where its data files sit beside it.
 # Without a display it plays the bundled demo headless and leaves its screenshots behind.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh

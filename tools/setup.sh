@@ -3,6 +3,7 @@
 # checks and tools need. Uses apt-get where it exists (through sudo when not root) and skips
 # what is installed, so a second run costs only a package query. Elsewhere it names the
 # packages to install and carries on when pkg-config already finds the libraries.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 
 # Debian packages, one list per purpose; add to the list that says why a package is needed.

@@ -7,6 +7,7 @@
 # plays it in headless Chromium, then runs every fuzz target for a while and plays a range of
 # random games; stops at the first failure. FUZZ_SECONDS sets each fuzz target's time
 # (default 20), MONKEY_SEEDS the random games' seeds (default 1-80).
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --test

@@ -4,6 +4,7 @@
 # (web/index.html and its loader, manifest, icons and service worker). With --serve [PORT] it
 # then serves build-web/ on localhost (default port 8000) with a plain static server, as any
 # host would; open http://localhost:PORT/ to play.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/.."
 serve=false

@@ -1,6 +1,7 @@
 // Runs before the program: the language the player chose on the page (words.js reads it from
 // the browser's storage, Italian until then) goes to the game as --lang, and the page shows the
 // "Italiano | English" switch; a new choice starts the game again in that language.
+// SPDX-License-Identifier: GPL-2.0-or-later
 (function() {
   // The program's threads load this file too, in workers without a page.
   if (typeof document === 'undefined') return;

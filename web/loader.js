@@ -1,6 +1,7 @@
 // The page's loader: starts the program, tells the player in the player's language what went wrong (a
 // browser without WebAssembly, a file that did not arrive, storage refused) and registers the
 // service worker that keeps the game for offline play.
+// SPDX-License-Identifier: GPL-2.0-or-later
 (function() {
   'use strict';
   var statusLine = document.getElementById('status');

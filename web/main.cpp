@@ -1,4 +1,5 @@
 // The Brunolt page's program: the game's main module on the browser's seams.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <emscripten.h>
 #include <sys/stat.h>
 

@@ -1,5 +1,6 @@
 // The page around the game: the screen's size, the browser's own keys, full screen, the mute
 // button, an audio context that rests while nothing sounds, and the cover at the program's end.
+// SPDX-License-Identifier: GPL-2.0-or-later
 var BrunoltPage = (function() {
   'use strict';
   var canvas = document.getElementById('canvas');

@@ -2,6 +2,7 @@
 // the high-score table saved on an earlier visit is there when the game reads it. A browser
 // that refuses its storage (blocked site data, a frame of another site) leaves the folder in
 // memory: the game plays, and the page tells the player that the table will not be kept.
+// SPDX-License-Identifier: GPL-2.0-or-later
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
   FS.mkdir('/save');

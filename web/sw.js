@@ -1,6 +1,7 @@
 // The page's service worker: keeps every file of the game, so that after one visit it plays
 // with the host out of reach. The host comes first, so a new build replaces the kept one on the
 // next visit; the kept copy answers only when the host cannot.
+// SPDX-License-Identifier: GPL-2.0-or-later
 'use strict';
 var CACHE = 'brunolt';
 var FILES = ['./', 'index.html', 'words.js', 'loader.js', 'page.js', 'page.css', 'touch.js',

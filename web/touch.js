@@ -1,5 +1,6 @@
 // Playing by touch: keys for thumbs, a tap on the screen as "any key", and the device's own
 // keyboard while the program waits for typed characters. Shown only where the pointer is a finger.
+// SPDX-License-Identifier: GPL-2.0-or-later
 (function() {
   'use strict';
   var page = BrunoltPage;

@@ -1,5 +1,6 @@
 // The page's own words in each language, and the language the player chose on the page.
 // Loaded first, so that every other script of the page says its words from one table.
+// SPDX-License-Identifier: GPL-2.0-or-later
 var BRUNOLT_WORDS = {
   it: {
     screen: 'Lo schermo del gioco',

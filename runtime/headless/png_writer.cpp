@@ -1,4 +1,5 @@
 // Encodes RGB and RGBA pictures as compressed PNG files with libpng.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "png_writer.h"
 
 #include <png.h>

@@ -1,4 +1,5 @@
 // PNG files of screenshots, font sheets, icons and test pictures, compressed through libpng.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The virtual clock: one thread runs at a time, and time jumps to the earliest wake-up.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "virtual_clock.h"
 
 #include <cstdio>

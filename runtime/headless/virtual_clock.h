@@ -1,4 +1,5 @@
 // Virtual time: a clock that moves only when every thread taking part in it waits.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

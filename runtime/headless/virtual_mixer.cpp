@@ -1,4 +1,5 @@
 // The virtual mixer: sounds that last their length on the clock seam, and a log of every start.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "virtual_mixer.h"
 
 #include <vorbis/vorbisfile.h>

@@ -1,4 +1,5 @@
 // A mixer that sounds nothing: it keeps each sound's time on the clock seam and records starts.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The real and the scaled clocks, the real-time wait for a wake signal, and taking part.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "clock.h"
 
 #include <SDL.h>

@@ -1,4 +1,5 @@
 // The time seam: millisecond ticks, delays, waits for a wake signal and the local time of day.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

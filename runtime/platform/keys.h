@@ -1,4 +1,5 @@
 // The window's key and modifier codes, numbered as the classic SDL 1.2 numbers them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

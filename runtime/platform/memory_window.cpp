@@ -1,4 +1,5 @@
 // The memory window's surface.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "memory_window.h"
 
 namespace plat {

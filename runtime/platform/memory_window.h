@@ -1,4 +1,5 @@
 // A window that is only memory: the presenter draws into it and its owner reads the pixels back.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

@@ -1,4 +1,5 @@
 // The message-box seam: a modal question answered by the player (or by a test).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

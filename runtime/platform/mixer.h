@@ -1,4 +1,5 @@
 // The mixer seam: the few mixer services the sound runtime needs, shaped like SDL_mixer 1.2's.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The installed seams and the executable's own directory.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // The set of seams the runtime runs on: the real ones in the game, others in tests and replays.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include "clock.h"

@@ -1,4 +1,5 @@
 // The exit guard: no exit of a library runs beside the runtime's threads.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "process_exit.h"
 
 #include <unistd.h>

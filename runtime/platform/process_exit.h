@@ -1,4 +1,5 @@
 // The exit guard: ways out of the process that do not go through the runtime's own shutdown.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 namespace plat {

@@ -1,4 +1,5 @@
 // Owning pointers for the SDL libraries' objects, each freed by its library's own call.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <SDL.h>

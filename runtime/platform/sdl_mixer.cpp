@@ -1,4 +1,5 @@
 // The real mixer seam: each call goes straight to SDL_mixer 1.2.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
 #include <SDL_mixer.h>
 

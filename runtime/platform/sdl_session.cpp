@@ -1,4 +1,5 @@
 // The SDL libraries' lifetime for one run of the runtime.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "sdl_session.h"
 
 #include <SDL.h>

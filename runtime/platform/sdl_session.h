@@ -1,4 +1,5 @@
 // The SDL libraries' lifetime for one run of the runtime: SDL, SDL_ttf, the scratch surface.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // The real window through SDL 1.2.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
 
 #include <algorithm>

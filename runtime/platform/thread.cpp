@@ -1,4 +1,5 @@
 // The runtime's threads as system threads.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "thread.h"
 
 #include <thread>

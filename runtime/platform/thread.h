@@ -1,4 +1,5 @@
 // The runtime's own threads: system threads, or in a browser fibers of the page's one thread.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // The browser's clock and threads: fibers on the page's one thread, scheduled at the clock's waits.
+// SPDX-License-Identifier: GPL-2.0-or-later
 //
 // WebAssembly threads need shared memory, which a browser gives only to a page served with
 // isolation headers and never inside another site's frame. Every wait of the runtime's threads

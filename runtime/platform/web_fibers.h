@@ -1,5 +1,6 @@
 // The browser's clock: the runtime's threads are fibers on the page's own thread, and every
 // wait of the clock seam hands the page back its turn.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include "clock.h"

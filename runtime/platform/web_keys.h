@@ -1,5 +1,6 @@
 // The browser's key numbers turned into the window's keys (keys.h): the browser's SDL gives a
 // character key its character and any other key its keyboard scan code plus 1024.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

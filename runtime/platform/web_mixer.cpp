@@ -1,4 +1,5 @@
 // The browser's mixer seam: the page's Web Audio plays the sounds, the clock seam times them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 //
 // A browser keeps its audio locked until the player's first key or click, and its own notion
 // of a sound's end never comes while it is locked; a tune the program waits for must end on

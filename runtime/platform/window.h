@@ -1,4 +1,5 @@
 // The window seam: video surface, window events, key repeat, lock keys and full-screen sizes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The game's X display: its loss, its window's destruction and the window's place.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "x11_display.h"
 
 #include <dlfcn.h>

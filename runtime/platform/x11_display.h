@@ -1,5 +1,6 @@
 // What the game does with its X display beyond what the SDL 1.2 libraries do: ending when the
 // display or the window goes away, and keeping the window on the screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 namespace plat {

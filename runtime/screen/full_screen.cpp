@@ -1,4 +1,5 @@
 // The full-screen step of the presenter, kept apart from drawing so it can be tried alone.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "full_screen.h"
 
 namespace {

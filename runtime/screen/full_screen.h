@@ -1,4 +1,5 @@
 // The presenter's full-screen states and the step from one frame's state to the next.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

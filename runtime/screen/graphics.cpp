@@ -1,4 +1,5 @@
 // Lines, boxes, raw pixel writers and pixel-block put and capture on the active page.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "graphics.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Graphics primitives on the active page: coordinate mapping, lines and boxes, pixel blocks.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

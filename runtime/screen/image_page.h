@@ -1,4 +1,5 @@
 // ImagePage: one screen page or image, the image table, fonts and race-free pixel access.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

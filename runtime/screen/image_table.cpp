@@ -1,4 +1,5 @@
 // The image table: handing out and freeing image records, making images, fonts of images.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstring>
 #include <new>

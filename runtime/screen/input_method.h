@@ -1,4 +1,5 @@
 // The input-method library's entry points that the runtime calls.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 // Prepares the library; 0 on success. No composition driver exists on this platform, so the

@@ -1,5 +1,6 @@
 // The key ring in LowMemory: the start-up thread stores the typed keys, the program thread takes
 // them (Kbd_Inkey, Kbd_ReadChars).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <atomic>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 // The PC keyboard BIOS's KeyTable (each key's value plain, with Shift, Ctrl and Alt) and the code
 // page 437 character of a typed one.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdint>
 
 #include "keyboard.h"

@@ -1,5 +1,6 @@
 // Keyboard: the window's key events turned into runtime key codes, the held-keys list, the stop,
 // Pause and full-screen keys, and the shift-state bytes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "keyboard.h"
 
 #include <algorithm>

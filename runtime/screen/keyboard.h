@@ -1,4 +1,5 @@
 // Keyboard input: the window's key events to runtime key codes, the key ring, Kbd_Inkey.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

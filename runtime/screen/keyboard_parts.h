@@ -1,5 +1,6 @@
 // What the keyboard's files share (private to this folder): the runtime code of a typed
 // character, the writer's end of the key ring and LowMemory's bytes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

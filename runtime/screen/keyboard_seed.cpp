@@ -1,4 +1,5 @@
 // The seed prompt: the form of Num_Randomize that asks for the seed on the screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdint>
 
 #include "errors.h"

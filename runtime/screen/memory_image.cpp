@@ -1,4 +1,5 @@
 // Rt_SetSegment and Rt_LoadMemoryImage over the files layer's system calls.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "memory_image.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // The current segment of LowMemory and the load of memory-image files into it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

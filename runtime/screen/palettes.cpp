@@ -1,4 +1,5 @@
 // The default palettes (256 and 64 colours) and mode 10's blink colours that modes start from.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstring>
 
 #include "errors.h"

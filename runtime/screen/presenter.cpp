@@ -1,6 +1,7 @@
 // Scr_Present: the visual page converted into the window, with full screen, blinking and
 // change detection; only what changed is converted and shown. The page drawers are in
 // presenter_pages.cpp and presenter_text.cpp.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstring>
 #include <vector>

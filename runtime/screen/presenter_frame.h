@@ -1,5 +1,6 @@
 // The presenter's memory between frames and what its files share: the page's target on the
 // surface, change spans, conversion and the page drawers (private to this folder).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <algorithm>

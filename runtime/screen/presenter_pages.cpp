@@ -1,5 +1,6 @@
 // The presenter's pixel pages: the target on the surface, the rows of a palette page taken
 // and converted where they changed, and true-colour pages.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstring>
 

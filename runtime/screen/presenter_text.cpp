@@ -1,5 +1,6 @@
 // The presenter's text pages: the cells that changed (or blink, or hold the cursor) drawn from
 // the font with the cursor's lines over them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstring>
 

@@ -1,4 +1,5 @@
 // RuntimeMain: start-up, the three threads, the display and event loop, shutdown and Rt_End.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

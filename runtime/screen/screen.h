@@ -1,4 +1,5 @@
 // Screen pages, modes, palettes, text output and presentation.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // Scr_SetMode with the mode-change handshake, page switching, Scr_Color, Scr_Cls and start-up.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

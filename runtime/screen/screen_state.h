@@ -1,4 +1,5 @@
 // The screen runtime's own tables, shared by its source files (not for other modules).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

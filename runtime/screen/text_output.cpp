@@ -1,5 +1,6 @@
 // Text output at the cursor: drawing cells, printing with control bytes, new lines and
 // scrolling, the cursor and the text view.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 
 #include "errors.h"

@@ -1,4 +1,5 @@
 // The message box drawn inside the game window: double-line frame, caption, text, buttons.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "window_box.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The message box drawn inside the game window, in the screens' own DOS style.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include "message_box.h"

@@ -1,4 +1,5 @@
 // The window's icon and mouse cursor, drawn as text pictures and built into their formats.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "window_look.h"
 
 #include <array>

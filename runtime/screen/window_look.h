@@ -1,4 +1,5 @@
 // The window's own look: its 32 x 32 icon and the mouse cursor.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The bounds check shared by every array access.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "arrays.h"
 
 uint32_t Arr_CheckIndex(int64_t index, int64_t count) {

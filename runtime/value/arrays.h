@@ -1,4 +1,5 @@
 // RtArray: one-dimensional arrays of numbers or strings with checked element access.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The block list of the emulated conventional memory, searched from the top down.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "conventional_memory.h"
 
 #include <vector>

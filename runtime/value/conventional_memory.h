@@ -1,4 +1,5 @@
 // The emulated conventional memory: blocks of LowMemory between 0x10500 and 0xA0000.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // The code page 437 table: each byte with the code point of the glyph it shows.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "cp437.h"
 
 #include <array>

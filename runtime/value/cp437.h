@@ -1,4 +1,5 @@
 // Code page 437 bytes to and from UTF-8, for screen text that people and scripts read.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // The error table, Err_Raise, the statement check and the parking of the program thread.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 
 #include <cstdio>

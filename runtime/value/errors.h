@@ -1,4 +1,5 @@
 // Numbered runtime errors, the statement check and the end of the program thread.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

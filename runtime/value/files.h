@@ -1,4 +1,5 @@
 // Sequential files: opening under a number, printing with zones, reading fields, closing.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // Printing to and reading from sequential files: the print columns and zones, the fields of
 // input files, and the bytes of input and binary files.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <string>
 

@@ -1,6 +1,7 @@
 // Opening a sequential file: the checks of File_Open, output through a locked temporary file
 // beside the old one (or held for a rewrite in place), the other modes in place, and the copy
 // of a missing file.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <fcntl.h>
 
 #include <cerrno>

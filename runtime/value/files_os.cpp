@@ -1,4 +1,5 @@
 // The real system calls under the sequential files, and the seam through which tests replace them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files_os.h"
 
 #include <fcntl.h>

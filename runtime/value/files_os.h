@@ -1,4 +1,5 @@
 // The system calls under the sequential files, behind a seam so tests can make them fail.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <sys/stat.h>

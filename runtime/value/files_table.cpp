@@ -1,5 +1,6 @@
 // The open-file table: file numbers and their entries, the error numbers of system failures,
 // and closing, where output through a temporary file replaces the old file.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "files_table.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
 // The open-file table and what the sequential files' pieces share (private to this folder).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

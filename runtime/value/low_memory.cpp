@@ -1,4 +1,5 @@
 // The storage behind LowMemory.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "low_memory.h"
 
 #include <atomic>

@@ -1,4 +1,5 @@
 // LowMemory: the emulated PC's real-mode memory, shared by the screen and value runtimes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

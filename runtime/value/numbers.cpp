@@ -1,4 +1,5 @@
 // Numbers: the random generator, the timer, rounding, number text both ways, the FPU set-up.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "numbers.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // Numbers: conversions to and from text, rounding, integer division, random numbers, the timer.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <concepts>

@@ -1,4 +1,5 @@
 // Storage of the clock origin.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "rt_clock.h"
 
 #include <atomic>

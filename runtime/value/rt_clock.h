@@ -1,4 +1,5 @@
 // The clock origin that the timer and the BIOS tick counter count from.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // RtString: the runtime's counted byte string in code page 437.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <string>

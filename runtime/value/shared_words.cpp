@@ -1,4 +1,5 @@
 // The storage behind the shared words.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "shared_words.h"
 
 #include "errors.h"

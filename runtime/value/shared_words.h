@@ -1,4 +1,5 @@
 // The words through which the runtime's threads meet, each with one writer and no lock.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

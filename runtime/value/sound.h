@@ -1,4 +1,5 @@
 // Tones, music macros and sound files: the sound slots, the sound queue and their operations.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
 // Sound files and the operations on sound handles (play, stop, pause, volume, place, ...).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <mutex>

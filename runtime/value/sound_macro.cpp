@@ -1,4 +1,5 @@
 // Tones, the beep and the music-macro language, rendered into queued sounds.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // The sound queue: the program thread appends handles, the display loop's pump starts them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <atomic>
 #include <mutex>
 #include <string>

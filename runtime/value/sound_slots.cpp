@@ -1,4 +1,5 @@
 // The slot table behind its lock: slots and handles, the music stream, audio start-up and reset.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstdlib>
 #include <memory>

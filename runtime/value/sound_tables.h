@@ -1,4 +1,5 @@
 // The sound runtime's tables and the helpers its files share (private to this folder).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

@@ -1,4 +1,5 @@
 // Wave synthesis: triangle waves and silence in the output format.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,5 @@
 // String operations on RtString with the interpreter's results at every edge.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "strings_ops.h"
 
 #include <algorithm>

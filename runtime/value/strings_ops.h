@@ -1,4 +1,5 @@
 // String operations on RtString: slicing, searching, comparing, padding and fixed-length variables.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

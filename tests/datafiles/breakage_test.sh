@@ -4,6 +4,7 @@
 # it cannot be read); answered "yes" the game goes on to its next screen, answered "no" it ends
 # with exit code 0. No other data file is written. Limits are game time.
 # Usage: breakage_test.sh BRUNOLT-REPLAY DATA_DIR FILE
+# SPDX-License-Identifier: GPL-2.0-or-later
 replay=$1 data=$2 file=$3
 work=$(mktemp -d /tmp/brunolt-breakage-XXXXXX)
 trap 'rm -rf "$work"' EXIT

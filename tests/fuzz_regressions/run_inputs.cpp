@@ -1,6 +1,7 @@
 // Runs a fuzz target's entry point once for every file given and every file in the folders
 // given: a crash, a sanitizer report or a failed check of the target ends the run and fails
 // the test.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // Case generation: the name list, the draws of a case for fixed seeds, and its invariants.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "case_generation.h"
 
 #include <gtest/gtest.h>

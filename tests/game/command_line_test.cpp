@@ -1,5 +1,6 @@
 // The game's command line: --help and --version are answered, the display options read, a
 // wrong scale refused, every other argument ignored.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "command_line.h"
 
 #include <gtest/gtest.h>

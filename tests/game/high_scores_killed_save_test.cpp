@@ -1,6 +1,7 @@
 // A save of tempo.max killed (SIGKILL, a separate process) between system calls of the rewrite,
 // at 250 points spread over it, in each place the table may live: the table left behind is the
 // old one or the new one, and the next save leaves a whole table and no temporary file.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 // ShowHighScores run headless in the real runtime: keys typed into the window, the table read
 // back from the visual page, and the tempo.max the screen leaves behind.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // The high-score table: ranking, the rewritten tempo.max, display forms, name entry, faults.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

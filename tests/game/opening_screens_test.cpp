@@ -1,6 +1,7 @@
 // The disclaimer, the instructions screen with its menu and the suspect list, played headless
 // from replay scripts; what the scripts leave behind (screens, state, sounds) is checked here.
 // Each case runs in a process of its own (see CMakeLists.txt): the runtime runs once a process.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

@@ -1,5 +1,6 @@
 // LoadPicture and PutPicture over conventional-memory buffers, and every shipped picture loaded
 // into its buffer and put at every place the game puts it.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,5 +1,6 @@
 // What the people on the telephone say: greeting, introduction, the six clue kinds true and
 // invented for men and women, repeated witnesses, the confession and the portrait parts.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <set>

@@ -1,5 +1,6 @@
 // Whole games on the telephone screen, played headless from replay scripts: what the scripts
 // leave behind (screens, state, sound logs) is checked against the game's state.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

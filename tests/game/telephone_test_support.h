@@ -1,5 +1,6 @@
 // A scripted random draw for the telephone tests: records every (n, k) asked and answers from
 // a list of results (k when the list is used up).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

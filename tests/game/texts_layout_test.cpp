@@ -1,5 +1,6 @@
 // Every English text drawn with the longest values its placeholders can take stays inside the
 // frame or the cells that its Italian text has.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>

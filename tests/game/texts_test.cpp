@@ -1,5 +1,6 @@
 // The catalogues: Italian unless another language is chosen, look-ups and templates, every value
 // of the name list in every language, and the same random draws in every edition.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "texts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The first frame of each screen, every cell's character and colours, against a stored dump.
+// SPDX-License-Identifier: GPL-2.0-or-later
 //
 // first_frames.replay plays one game headless in virtual time and names a golden file at each
 // screen's first frame: disclaimer, instructions and menu (one screen), telephone, suspect list,

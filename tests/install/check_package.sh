@@ -4,6 +4,7 @@
 # SDL 1.2's libraries rather than their -dev packages, and Debian's checker and AppStream's
 # validator on it, which fail on any error or warning.
 # Usage: check_package.sh BUILD_DIR
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -eu
 build=$1
 list=$(cd "$(dirname "$0")" && pwd)/installed_files.txt

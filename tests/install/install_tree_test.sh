@@ -2,6 +2,7 @@
 # The install tree: installs the build into a temporary prefix and checks its files, the
 # desktop entry, the metainfo, the icons and the command run from another folder.
 # Usage: install_tree_test.sh CMAKE BUILD_DIR FILE_LIST VERSION
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -eu
 cmake=$1 build=$2 list=$3 version=$4
 for tool in desktop-file-validate appstreamcli; do

@@ -3,6 +3,7 @@
 # by an unprivileged user whose home is a temporary folder: the scores go to the player's own
 # copy, the second game lists the first one's name, the installed table stays as it was.
 # Usage: readonly_scores_test.sh CMAKE BUILD_DIR REPLAY SPEED FIRST.replay SECOND.replay
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -eu
 cmake=$1 build=$2 replay=$3 speed=$4 first=$5 second=$6
 if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then

@@ -9,6 +9,7 @@
 # by up to a callback (46 ms) from run to run, with the phase of the loop's passes, the keys
 # and the callbacks, and with the machine's load; it takes about 15 s a round.
 # usage: mixer_timing.sh BRUNOLT_REPLAY [--against-real N]
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 replay=$1
 rounds=0

@@ -2,6 +2,7 @@
 # brunolt-replay refuses what it cannot run: each bad line ends the run with exit code 1 and a
 # message naming the script's line, and no temporary copy of the data is left behind.
 # Usage: bad_scripts.sh BRUNOLT-REPLAY
+# SPDX-License-Identifier: GPL-2.0-or-later
 replay=$1
 work=$(mktemp -d /tmp/brunolt-bad-scripts-XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -3,6 +3,7 @@
 # (tools/fetch_sdl_compat.sh): every screen, picture, state and sound log the same, byte for
 # byte. Skipped when the compatibility library has not been fetched.
 # usage: both_libraries.sh BRUNOLT_REPLAY SCRIPT SDL_LIBRARY_DIR
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 test_name=replay_both_libraries
 replay=$1

@@ -1,5 +1,6 @@
 // The whole game in virtual time, twenty times: every state, screen, picture and sound log it
 // leaves behind is the same, byte for byte, in every run.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -1,5 +1,6 @@
 // The replay driver against small programs: it judges every presented frame while it waits for
 // a text, it waits for a presented frame before a picture, and `idle` waits for the end prompt.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

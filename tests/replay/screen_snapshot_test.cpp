@@ -1,4 +1,5 @@
 // The replay driver reads every glyph back from the pixels, in several colour pairs.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,5 @@
 // Replay scripts and key names.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "script.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The `state` command's JSON: every part of a snapshot, in order, with its texts escaped.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "state_json.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The keys the replay driver types for `dial`.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "telephone_dial.h"
 
 #include <gtest/gtest.h>

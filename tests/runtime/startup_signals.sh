@@ -3,6 +3,7 @@
 # while it runs. The game pauses its start-up at the point named in BRUNOLT_TEST_PAUSE_AT until
 # a signal comes, so each signal arrives exactly there.
 # usage: startup_signals.sh GAME
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 test_name=startup_signals
 game=$1

@@ -1,4 +1,5 @@
 # Shell helpers of the tests that run the Brunolt executable as a process: sourced, not run.
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 # Fails the test with a message, killing the game if it still runs.
 fail() {

@@ -1,4 +1,5 @@
 // Writing picture files for the load tests into a folder of their own.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <unistd.h>

@@ -1,5 +1,6 @@
 // A replay script played headless in a scratch folder, with what its `state` lines read and
 // its files read back; for tests that link brunolt_replay.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <map>

@@ -1,4 +1,5 @@
 // The scratch folder and whole-file helpers shared by the tests.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "scratch_folder.h"
 
 #include <dirent.h>

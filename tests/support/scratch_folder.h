@@ -1,4 +1,5 @@
 // A test's scratch folder under its own temporary directory, and whole-file reads and writes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

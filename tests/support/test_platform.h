@@ -1,5 +1,6 @@
 // Seams for running the real runtime headless in a test: a virtual clock, the SDL window under
 // the dummy driver, and a message box answered by the test.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

@@ -1,5 +1,6 @@
 # Shell helpers of the tests that run the game in a real X server (Xvfb), typed at with xdotool:
 # sourced after game_process.sh, not run.
+# SPDX-License-Identifier: GPL-2.0-or-later
 
 # Exits with the skip code unless every tool named is installed.
 need_tools() {

@@ -2,6 +2,7 @@
 # pocompile refuses a catalogue the game could not show whole: exit code 1 and a message naming
 # the entry; a good catalogue gives its table.
 # Usage: bad_catalogues.sh POCOMPILE
+# SPDX-License-Identifier: GPL-2.0-or-later
 pocompile=$1
 work=$(mktemp -d /tmp/brunolt-bad-catalogues-XXXXXX)
 trap 'rm -rf "$work"' EXIT

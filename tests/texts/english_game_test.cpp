@@ -1,6 +1,7 @@
 // A whole English game, a game that times out and the suspect list, played from a script: every
 // line of text they show is read back from the screen and found in the English catalogue, and
 // none of the Italian texts appears.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

@@ -1,5 +1,6 @@
 // One game played by the clock alone in Italian and in English: the case, the calls, the clues
 // and the scores it leaves in its states are the same, byte for byte, in both editions.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>

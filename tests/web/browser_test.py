@@ -8,6 +8,7 @@ WebAssembly and refused storage.
 usage: browser_test.py BUILD_WEB_DIR CANVAS_CELLS_HELPER [--figures]
        --figures also measures the closing note's figures (cold loads, idle CPU)
 """
+# SPDX-License-Identifier: GPL-2.0-or-later
 import json
 import os
 import shutil

@@ -2,6 +2,7 @@
 // and prints the text it shows, one UTF-8 line per row, recognised cell by cell with the
 // runtime's fonts as the replay driver reads its frames. The font and the enlargement are
 // the ones under which the most cells are recognised.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <iostream>
 #include <iterator>

@@ -1,4 +1,5 @@
 """A headless Chromium driven over its DevTools pipe: pages, keys, scripts and canvas pixels."""
+# SPDX-License-Identifier: GPL-2.0-or-later
 import base64
 import json
 import os

@@ -2,6 +2,7 @@
 // waiter, a long computation is preempted at its statement ends, delays never end early, a
 // fiber ends without unwinding, and the page's joins wait for the end (tools/test.sh runs it
 // after tools/web.sh has built it).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 
 #include "thread.h"

@@ -6,6 +6,7 @@ reload, a browser that refuses its storage plays Italian, and "Italiano" brings 
 
 usage: language_test.py BUILD_WEB_DIR CANVAS_CELLS_HELPER [SCREENSHOT_DIR]
 """
+# SPDX-License-Identifier: GPL-2.0-or-later
 import os
 import sys
 

@@ -6,6 +6,7 @@ title, Tab leaving the canvas, the mute button, and the idle browser's CPU as a 
 
 usage: touch_test.py BUILD_WEB_DIR CANVAS_CELLS_HELPER [SCREENSHOT_DIR]
 """
+# SPDX-License-Identifier: GPL-2.0-or-later
 import os
 import sys
 import time

@@ -1,4 +1,5 @@
 // Asks an X window to close as the close button of its title bar would: WM_DELETE_WINDOW.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <X11/Xlib.h>
 
 #include <cstdio>

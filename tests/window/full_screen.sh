@@ -6,6 +6,7 @@
 # others); Alt+Enter again brings the window back on the screen. Skipped where Xvfb, xdotool
 # or openbox is missing. BRUNOLT_SDL_LIBRARY names a folder with another SDL 1.2 library.
 # usage: full_screen.sh GAME SCREEN_PICTURE_TOOL
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 test_name=full_screen
 game=$1

@@ -1,5 +1,6 @@
 // Reads a part of an X screen or window: how many distinct colours it has, and its pixels as a
 // PPM file.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

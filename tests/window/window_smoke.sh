@@ -5,6 +5,7 @@
 # 0, and so must SIGTERM and the window's close button. Skipped where Xvfb or xdotool is missing.
 # BRUNOLT_SDL_LIBRARY names a folder with another SDL 1.2 library to run the game on.
 # usage: window_smoke.sh GAME [CLOSE_WINDOW_TOOL]
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 test_name=window_smoke
 game=$1

@@ -5,6 +5,7 @@
 # standard error; a destroyed window must end it within 2 s with exit code 1. Skipped where Xvfb
 # or xdotool is missing. BRUNOLT_SDL_LIBRARY names a folder with another SDL 1.2 library.
 # usage: x_loss.sh GAME
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -u
 test_name=x_loss
 game=$1

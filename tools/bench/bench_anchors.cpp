@@ -1,4 +1,5 @@
 // The anchors every figure is compared with: plain copies, compares and palette look-ups.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstring>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The whole game played from its replay script, and the CPU the game takes while it waits at
 // the disclaimer and at the menu (whole process and per thread, from /proc/self/task), with
 // the time start-up takes to present its first frame.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,6 @@
 // brunolt-bench: every figure with the anchors it is compared with, measured in the same run,
 // and a closing table of the ratios.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <unistd.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // plain window, in a window at scale 2 and in a 1920 x 1080 desktop-sized full screen, the replay
 // driver's snapshot, and their anchors: memcpy of the output frame, memcmp of the page and a
 // plain palette-lookup loop.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdlib>
 #include <cstring>
 #include <memory>

@@ -1,4 +1,5 @@
 // What the benchmark files share: the run's settings, anchors and idle figures.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <benchmark/benchmark.h>

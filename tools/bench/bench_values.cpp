@@ -1,5 +1,6 @@
 // Synthesised sound and number text: one second of wave, the macro "L30O4abc" and Num_ToText,
 // beside memcpy of the same samples and the C library's own number formatting.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // Measures the longest gap between passes of the display loop while the real game starts its
 // menu, which plays Presenta.ogg through the real mixer: the window must never wait for a decode.
 // A benchmark, not a test: run it by hand, on a loaded machine to see the worst.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // contactsheet: draws every picture file and the screens composed from them into one PNG.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -1,4 +1,5 @@
 // A 3 x 5 pixel alphabet of our own for the captions of the contact sheet.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // fontconv: converts PSF console fonts into the runtime's code page 437 glyph tables.
+// SPDX-License-Identifier: GPL-2.0-or-later
 //
 // Usage:
 //   fontconv --out-dir DIR --note TEXT... --set8 SOURCE... --set16 SOURCE...

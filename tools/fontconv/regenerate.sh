@@ -1,5 +1,6 @@
 #!/bin/sh
 # Rebuilds runtime/screen/font_data.h and .cpp from Debian's console-data fonts (run by hand).
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/../.."
 FONTS=/usr/share/consolefonts

@@ -1,4 +1,5 @@
 // Reading and writing text pixel maps, four-plane pixel blocks and .grh files.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "grh_format.h"
 
 #include <array>

@@ -1,4 +1,5 @@
 // Picture files: text pixel maps, the four-plane pixel block and the .grh memory-image file.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdint>

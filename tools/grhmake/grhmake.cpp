@@ -1,4 +1,5 @@
 // grhmake: turns a text pixel map into the game's .grh picture file, or a .grh back into text.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 // The game's 28 picture files with the buffer each one is loaded into.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <array>

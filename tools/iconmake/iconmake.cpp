@@ -1,5 +1,6 @@
 // iconmake SIZE OUTPUT.png: the red telephone of the window icon on a transparent square of
 // SIZE pixels, each of its pixels enlarged to the same whole number of pixels and centred.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,5 @@
 // Processor time per thread from /proc/PID/task, for the idle-screen measurements.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "idle_cpu.h"
 
 #include <unistd.h>

@@ -1,4 +1,5 @@
 // Processor time of a running process and of each of its threads, read from /proc.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <sys/types.h>

@@ -1,5 +1,6 @@
 // idle_cpu [--seconds S] [--title TEXT] PID: the processor time of a running process and of each
 // of its threads over S seconds (10 by default), as a share of one core.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -5,6 +5,7 @@
 # BRUNOLT_SDL_LIBRARY names a folder with another SDL 1.2 library to run the game on (as
 # tools/fetch_sdl_compat.sh leaves it); the report names the library the game ran on.
 # Usage: tools/idle_cpu/measure_idle.sh [BUILD_DIR [GAME]]   (needs Xvfb and xdotool)
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 build=${1:-build}
 game=${2:-$build/bin/Brunolt}

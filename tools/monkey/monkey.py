@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # Random play: plausible replay scripts made from a seed, each run checked by invariants.
+# SPDX-License-Identifier: GPL-2.0-or-later
 """Plays the game at random through brunolt-replay in virtual time.
 
 Each seed makes one run: a start clock anywhere in the day (often just before the hour or

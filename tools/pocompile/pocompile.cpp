@@ -1,5 +1,6 @@
 // pocompile: turns the game's message catalogues (po/*.po, UTF-8) into code page 437 tables
 // compiled into the game, and refuses a catalogue the game could not show whole.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

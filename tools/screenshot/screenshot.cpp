@@ -1,5 +1,6 @@
 // Writes PNG pictures of screen pages exactly as the presenter converts them: every glyph in the
 // sixteen colours on the mode-12 screen, a mode-7 page and the text screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 #include <string>
 #include <vector>

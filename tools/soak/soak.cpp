@@ -4,6 +4,7 @@
 // sound slots, queued sounds, open file numbers, blocks of conventional memory. Fails when the
 // memory grew by more than 1 MB from game 10 to the last, or when the menu holds more of any
 // of them than it did before the first game.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <unistd.h>
 
 #include <cstdio>

@@ -3,6 +3,7 @@
 # Square-wave tunes over a triangle-wave bass, softened a little above 4.5 kHz, 22050 Hz mono,
 # Ogg Vorbis: small files in the manner of an old PC game. Needs: sox, libsox-fmt-all.
 # Run from anywhere; writes into data/.
+# SPDX-License-Identifier: GPL-2.0-or-later
 set -e
 cd "$(dirname "$0")/../.."
 OUT=data

@@ -1,5 +1,6 @@
 // How every tool answers its command line: --help prints the usage to standard output and
 // exits 0; a wrong argument prints it to standard error and exits 2.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <cstdio>

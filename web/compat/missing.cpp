@@ -1,5 +1,6 @@
 // What the browser's SDL and C library leave out and the runtime calls: the mouse cursor
 // (the page keeps the browser's own pointer) and thread names (a browser's workers have none).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL.h>
 #include <pthread.h>
 

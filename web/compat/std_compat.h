@@ -2,6 +2,7 @@
 // compiler's atomic built-ins), std::bit_cast and SDL's CD-ROM start-up flag (which the
 // browser's SDL ignores). Included before every source of the page's build
 // (runtime/platform/CMakeLists.txt).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <atomic>

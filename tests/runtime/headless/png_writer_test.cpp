@@ -1,4 +1,5 @@
 // Checks the PNG writer by reading its files back with libpng: size, format and every pixel.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "png_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The virtual clock: threads that take part run one at a time, in the order of their wake-ups,
 // and time jumps to the next wake-up only when all of them wait.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "virtual_clock.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // The virtual mixer's volumes: kept per channel, clamped at the top as SDL_mixer clamps them.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "virtual_mixer.h"
 
 #include <gtest/gtest.h>

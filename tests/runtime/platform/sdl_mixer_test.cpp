@@ -1,4 +1,5 @@
 // The real mixer: what the sound runtime renders reaches SDL's output unchanged (disk driver).
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <unistd.h>
 

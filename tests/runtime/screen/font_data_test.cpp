@@ -1,4 +1,5 @@
 // Checks the shapes of the built-in 8 x 8 and 8 x 16 code page 437 glyphs the game relies on.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "font_data.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Scr_NextFullScreenState alone: every step of a request and every fall-back.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "full_screen.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Scr_PutBlock in every action and row layout, its fit, clip and mask rules, and the capture.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <algorithm>
 #include <atomic>
 #include <cstring>

@@ -1,4 +1,5 @@
 // A fresh screen in a chosen mode for each graphics test, and pixel helpers.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Scr_Line: mapping and rounding, the stepping rule, clipping with the dash phase, boxes.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cmath>
 #include <vector>
 

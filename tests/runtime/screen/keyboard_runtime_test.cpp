@@ -2,6 +2,7 @@
 // and event loop, the key ring and the program thread.
 // This test alone sets the system's lock keys, which only SDL itself can do under the dummy
 // driver; it checks that the SDL window's reading of them reaches the keyboard.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Tests of the keyboard: window key events through the translation, KeyTable and ring to Kbd_Inkey,
 // Alt-code entry, lock and shift state, the stop, Pause and full-screen keys.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "keyboard.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Rt_SetSegment and Rt_LoadMemoryImage: destinations, the header checks, the rule for a length
 // of 0, and that a refused file writes nothing and is closed.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "memory_image.h"
 
 #include <gtest/gtest.h>

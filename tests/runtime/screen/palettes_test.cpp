@@ -1,4 +1,5 @@
 // The default 256-colour and 64-colour tables and the palettes each mode starts with.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "screen_fixture.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Presentation: window size, change detection, full screen, blinking, cursor, work buffer,
 // a presenter thread running beside the program thread, and the scaled window and the
 // desktop-sized full screen that the player may ask for.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <atomic>
 #include <memory>
 #include <string>

@@ -1,4 +1,5 @@
 // The whole runtime started headless: threads, shutdown paths, exit codes, the error box.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 // A fresh screen runtime for each test: shared words idle, memory cleared, the start-up screen.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <gtest/gtest.h>

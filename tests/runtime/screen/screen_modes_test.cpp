@@ -1,4 +1,5 @@
 // Mode changes, pages, the image table, Scr_Cls and where video memory lives.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <thread>
 
 #include "screen_fixture.h"

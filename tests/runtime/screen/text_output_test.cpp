@@ -1,5 +1,6 @@
 // Text output: glyph pixels in modes 12 and 7, cells in mode 0, wrapping, scrolling, the
 // cursor, tabs and the text view.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "font_data.h"
 #include "screen_fixture.h"
 #include "sound.h"

@@ -1,4 +1,5 @@
 // Array bounds, dimensioning and the emulated conventional memory's block placement.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "arrays.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // Err_Raise and Err_CheckPoint on a program thread of the test's own.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <functional>

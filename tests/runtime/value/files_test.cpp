@@ -1,4 +1,5 @@
 // Sequential files: written bytes, field reading, modes, error numbers, safe output.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>

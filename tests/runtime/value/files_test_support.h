@@ -1,4 +1,5 @@
 // Helpers for file tests: the shared scratch folder and whole-file helpers, failing calls.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <dirent.h>

@@ -1,5 +1,6 @@
 // Tests of the numbers: random sequence and seeding, timer steps and midnight, ties to even,
 // number text both ways with exact strings, integer division and error 11.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "numbers.h"
 
 #include <gtest/gtest.h>

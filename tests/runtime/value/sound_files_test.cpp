@@ -1,4 +1,5 @@
 // Sound files on the virtual mixer: capability lists, samples, the one music stream, limits.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,4 +1,5 @@
 // Music macros and tones rendered sample for sample, and the errors of the macro language.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // The sound queue: the pump on its own thread, the program thread held until tunes are heard.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <atomic>

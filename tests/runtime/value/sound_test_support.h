@@ -1,4 +1,5 @@
 // What the sound tests share: a clock moved by hand, the virtual mixer installed, a reference wave.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
 #include <gtest/gtest.h>

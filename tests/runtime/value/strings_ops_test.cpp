@@ -1,4 +1,5 @@
 // Edge results of the string operations: counts, positions, comparisons, fixed lengths.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The shipped .grh pictures: header and body, buffers, every place the game puts them, portrait
 // composition by exclusive or, and agreement with their text sources.
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <filesystem>
