@@ -57,7 +57,8 @@ void ShowHighScores(const RtString& result_time);
 
 // Whether a finished game opens the high-score table: a time strictly below the third
 // record of tempo.max, and not timed out.
-bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time, int16_t timed_out);
+bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time,
+                            int16_t timed_out);
 
 // The game's main module: runs on the program thread and never returns.
 void GameMain();

@@ -5,7 +5,8 @@
 #include "game_state.h"
 #include "numbers.h"
 
-bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time, int16_t timed_out) {
+bool QualifiesForHighScores(const RtString& result_time, int16_t qualifying_time,
+                            int16_t timed_out) {
     return Num_FromText(result_time) < qualifying_time && timed_out == 0;
 }
 

@@ -219,7 +219,8 @@ PassEnd MainLoopPass(Telephone& t) {
 void PlayGame(Witnesses& witnesses, Suspects& suspects, int16_t& culprit_index, int16_t& sound_off,
               int16_t& play_minutes, RtString& result_time, int16_t& qualifying_time,
               int16_t& timed_out) {
-    Telephone t(witnesses, suspects, culprit_index, sound_off, play_minutes, result_time, timed_out);
+    Telephone t(witnesses, suspects, culprit_index, sound_off, play_minutes, result_time,
+                timed_out);
     END_STATEMENT;
     const ScopedScreenFields<Telephone> published(g_telephone, t, ObserveTelephone);
     STMT(ReadQualifyingTime(qualifying_time));

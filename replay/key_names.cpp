@@ -102,7 +102,8 @@ bool Keys_Press(const std::string& name, std::vector<plat::WindowEvent>& events)
             key.unicode = static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(rest[0])));
         }
         if (ctrl && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-            key.unicode = static_cast<uint16_t>(std::tolower(static_cast<unsigned char>(rest[0])) - 'a' + 1);
+            key.unicode =
+                static_cast<uint16_t>(std::tolower(static_cast<unsigned char>(rest[0])) - 'a' + 1);
         }
     } else {
         const auto found = NamedKeys().find(Lower(rest));

@@ -193,7 +193,8 @@ int Replay_Run(const ReplayOptions& options) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     if (options.real_mixer && options.speed != 1) {
-        std::fprintf(stderr, "brunolt-replay: the real mixer plays in real time only (--speed 1)\n");
+        std::fprintf(stderr,
+                     "brunolt-replay: the real mixer plays in real time only (--speed 1)\n");
         return 1;
     }
     const std::unique_ptr<plat::Clock> clock = MakeClock(options);

@@ -9,9 +9,9 @@
 
 struct ScreenSnapshot {
     bool valid = false;
-    bool text = false;        // a text page: `cells` holds (character, attribute) pairs
-    int width = 0;            // pixels, or columns of a text page
-    int height = 0;           // pixels, or rows of a text page
+    bool text = false;  // a text page: `cells` holds (character, attribute) pairs
+    int width = 0;      // pixels, or columns of a text page
+    int height = 0;     // pixels, or rows of a text page
     int font = 0;
     std::vector<uint8_t> pixels;  // colour indexes (pixel pages) or cells (text pages)
     std::array<uint32_t, 256> palette{};
@@ -34,10 +34,10 @@ bool Snapshot_Take(ScreenSnapshot& snapshot, SnapshotParts parts = SnapshotParts
 
 // One recognised text cell.
 struct RecognisedCell {
-    uint8_t code = ' ';     // code page 437; '?' when the cell shows no glyph
-    int foreground = -1;    // colour index of the glyph's pixels, -1 for a one-colour cell
+    uint8_t code = ' ';   // code page 437; '?' when the cell shows no glyph
+    int foreground = -1;  // colour index of the glyph's pixels, -1 for a one-colour cell
     int background = -1;
-    bool glyph = false;     // false for '?'
+    bool glyph = false;  // false for '?'
 };
 
 // The text the page shows, cell by cell, recognised from its pixels with its font.

@@ -97,7 +97,8 @@ std::vector<uint8_t> Png_EncodeRgb(int width, int height, const uint32_t* pixels
     return EncodePixels(width, height, pixels_0x_rrggbb, false);
 }
 
-bool Png_WriteRgb(const std::string& path, int width, int height, const uint32_t* pixels_0x_rrggbb) {
+bool Png_WriteRgb(const std::string& path, int width, int height,
+                  const uint32_t* pixels_0x_rrggbb) {
     return WriteFile(path, EncodePixels(width, height, pixels_0x_rrggbb, false));
 }
 

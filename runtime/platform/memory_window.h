@@ -19,8 +19,9 @@ struct ChannelMasks {
 };
 
 // Its surface is plain memory, filled with `fill` at every new mode, and nothing shows it. It
-// has no events, no cursor and no full-screen sizes; its desktop is `desktop` (unknown: 0 x 0). The presenter's thread writes `pixels` and
-// counts `updates`; the owner reads them once a frame is done.
+// has no events, no cursor and no full-screen sizes; its desktop is `desktop` (unknown: 0 x 0). The
+// presenter's thread writes `pixels` and counts `updates`; the owner reads them once a frame is
+// done.
 class MemoryWindow : public Window {
   public:
     explicit MemoryWindow(ChannelMasks masks = {}, uint32_t fill = 0, ScreenSize desktop = {})

@@ -11,7 +11,7 @@ enum class BoxButtons : uint8_t { Ok, YesNo };
 enum class BoxAnswer : uint8_t { NotShown, Ok, Yes, No };
 
 class MessageBox {
-public:
+  public:
     virtual ~MessageBox() = default;
     // Blocks the calling thread until the box is answered. NotShown when no box can be shown.
     virtual BoxAnswer show(const std::string& caption, const std::string& text,

@@ -17,7 +17,7 @@ constexpr uint16_t kAudioS16Lsb = 0x8010;
 constexpr int kMusicTypeMp3 = 6;
 
 class Mixer {
-public:
+  public:
     virtual ~Mixer() = default;
 
     // Opens the output; once it succeeded the mixer also closes it by itself at process exit.

@@ -12,9 +12,13 @@ namespace {
 Platform g_platform;  // written by Plat_Install before any runtime thread exists
 }
 
-void Plat_Install(const Platform& platform) { g_platform = platform; }
+void Plat_Install(const Platform& platform) {
+    g_platform = platform;
+}
 
-const Platform& Plat() { return g_platform; }
+const Platform& Plat() {
+    return g_platform;
+}
 
 std::string Plat_ModuleDirectory() {
     char path[PATH_MAX + 1] = {};

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #pragma once
 
+#include <string>
+
 #include "clock.h"
 #include "message_box.h"
 #include "mixer.h"
 #include "window.h"
-
-#include <string>
 
 namespace plat {
 

@@ -65,6 +65,8 @@ bool SdlSession::make_scratch_surface() {
     return state_->scratch != nullptr;
 }
 
-void SdlSession::enable_unicode() { SDL_EnableUNICODE(1); }
+void SdlSession::enable_unicode() {
+    SDL_EnableUNICODE(1);
+}
 
 }  // namespace plat

@@ -13,7 +13,7 @@ std::string SdlLibraryName();
 
 // Opens what the start-up asks for, step by step, and closes all of it when destroyed.
 class SdlSession {
-public:
+  public:
     SdlSession();
     ~SdlSession();
     SdlSession(const SdlSession&) = delete;
@@ -26,7 +26,7 @@ public:
     bool make_scratch_surface();
     void enable_unicode();
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -119,7 +119,8 @@ WindowEvent FromSdl(const SDL_Event& in) {
     switch (in.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            out.kind = in.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
+            out.kind =
+                in.type == SDL_KEYDOWN ? WindowEvent::Kind::KeyDown : WindowEvent::Kind::KeyUp;
             out.sym = KeyFromSdl(static_cast<uint32_t>(in.key.keysym.sym));
             out.mod = ModFromSdl(static_cast<uint32_t>(in.key.keysym.mod));
             out.unicode = in.key.keysym.unicode;
@@ -145,7 +146,7 @@ WindowEvent FromSdl(const SDL_Event& in) {
 }
 
 class SdlWindow final : public Window {
-public:
+  public:
     bool poll_event(WindowEvent& event) override {
         SDL_Event sdl_event;
         if (SDL_PollEvent(&sdl_event) == 0) {
@@ -163,7 +164,8 @@ public:
             case WindowEvent::Kind::KeyDown:
             case WindowEvent::Kind::KeyUp:
                 sdl_event.type = event.kind == WindowEvent::Kind::KeyDown ? SDL_KEYDOWN : SDL_KEYUP;
-                sdl_event.key.state = event.kind == WindowEvent::Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
+                sdl_event.key.state =
+                    event.kind == WindowEvent::Kind::KeyDown ? SDL_PRESSED : SDL_RELEASED;
                 sdl_event.key.keysym.sym = static_cast<SDLKey>(KeyNumber(event.sym));
                 sdl_event.key.keysym.mod = static_cast<SDLMod>(ModBits(event.mod));
                 sdl_event.key.keysym.unicode = event.unicode;
@@ -241,8 +243,8 @@ public:
         // where it makes the window, so a window that grows would reach past the screen. Its
         // full screen is a window of the desktop's size, which without a window manager stays
         // where the window was.
-        if (OverSdl2() && (width != surface_.width || height != surface_.height ||
-                           full_screen != full_screen_)) {
+        if (OverSdl2() &&
+            (width != surface_.width || height != surface_.height || full_screen != full_screen_)) {
             CentreWindow(width, height, desktop_.width, desktop_.height);
         }
         full_screen_ = full_screen;
@@ -325,11 +327,15 @@ public:
         if (cursor_) SDL_SetCursor(cursor_.get());
     }
 
-    void show_cursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void show_cursor(bool visible) override {
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
 
-    void free_cursor() override { cursor_.reset(); }
+    void free_cursor() override {
+        cursor_.reset();
+    }
 
-private:
+  private:
     // Whether the SDL 1.2 library is the one over SDL 2, which numbers itself 1.2.50 and up.
     static bool OverSdl2() {
         static constexpr int kFirstCompatPatch = 50;
@@ -359,7 +365,7 @@ private:
     // About half a second of event passes (one every 32 ms).
     static constexpr uint32_t kPollsPerWindowCheck = 16;
 
-    SDL_Surface* screen_ = nullptr;    // owned by SDL
+    SDL_Surface* screen_ = nullptr;  // owned by SDL
     uint32_t empty_polls_ = 0;
     bool full_screen_ = false;
     std::vector<SDL_Rect> sdl_rects_;  // kept between frames, so updating allocates nothing
@@ -371,6 +377,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Window> MakeSdlWindow() { return std::make_unique<SdlWindow>(); }
+std::unique_ptr<Window> MakeSdlWindow() {
+    return std::make_unique<SdlWindow>();
+}
 
 }  // namespace plat

@@ -18,7 +18,7 @@ struct WindowEvent {
     Kind kind = Kind::None;
     Key sym = Key::Unknown;
     KeyMod mod = KeyMod::None;  // modifiers and lock states at the time of the event
-    uint16_t unicode = 0;  // translated character, 0 if none
+    uint16_t unicode = 0;       // translated character, 0 if none
     uint8_t scancode = 0;
     uint8_t button = 0;  // mouse button for MouseButtonDown
     int x = 0;           // mouse position for MouseButtonDown
@@ -64,7 +64,7 @@ struct LockKeyState {
 };
 
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     // Next pending event; false when none is queued.

@@ -2,10 +2,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "input_method.h"
 
-int InputMethod_Init() { return 0; }
+int InputMethod_Init() {
+    return 0;
+}
 
 void InputMethod_Quit() {}
 
-int InputMethod_GetEventNumber() { return 0; }
+int InputMethod_GetEventNumber() {
+    return 0;
+}
 
 void InputMethod_MoveNextEvent() {}

@@ -38,7 +38,7 @@ struct KeyboardState {
     std::vector<HeldKey> held;
     AltCodeEntry altCode;
     Key currentSym = Key::Unknown;  // key of the event being handled
-    bool currentCtrl = false;  // the event being handled says a Ctrl key is down
+    bool currentCtrl = false;       // the event being handled says a Ctrl key is down
     bool hadFocus = true;
 };
 KeyboardState g_keyboard;

@@ -63,12 +63,14 @@ extern "C" void OnCloseSignal(int signal_number) {
     }
 }
 
-bool CloseSignalled() { return g_close_signal.load(std::memory_order_relaxed) != 0; }
+bool CloseSignalled() {
+    return g_close_signal.load(std::memory_order_relaxed) != 0;
+}
 
 // Catches the close signals for the life of one run and gives the previous handlers back at
 // its end, unless the process ends with the run (then a late signal must not kill it either).
 class CloseSignals {
-public:
+  public:
     explicit CloseSignals(bool keep_at_end) : keep_at_end_(keep_at_end) {
         g_close_signal.store(0, std::memory_order_relaxed);
         g_shutting_down.store(0, std::memory_order_relaxed);
@@ -83,7 +85,7 @@ public:
     CloseSignals(const CloseSignals&) = delete;
     CloseSignals& operator=(const CloseSignals&) = delete;
 
-private:
+  private:
     static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
     const bool keep_at_end_;
     std::array<void (*)(int), 3> previous_{};
@@ -113,9 +115,13 @@ Runtime g_runtime;
 std::atomic<LoopHook> g_loop_hook{nullptr};
 std::atomic<uint64_t> g_event_passes{0};
 
-plat::Clock& Clock() { return *plat::Plat().clock; }
+plat::Clock& Clock() {
+    return *plat::Plat().clock;
+}
 
-void SleepMs(uint32_t delay_ms) { Clock().delay_ms(delay_ms); }
+void SleepMs(uint32_t delay_ms) {
+    Clock().delay_ms(delay_ms);
+}
 
 // Writes the BIOS tick count (18.2 per second since midnight) into LowMemory.
 void StoreTickCounter(int64_t ms_since_midnight) {
@@ -200,7 +206,8 @@ bool ReadEvents() {
             case plat::WindowEvent::Kind::KeyDown:
             case plat::WindowEvent::Kind::KeyUp:
             case plat::WindowEvent::Kind::MouseButtonDown:
-                if (!WindowBox_HandleEvent(event) && event.kind != plat::WindowEvent::Kind::MouseButtonDown) {
+                if (!WindowBox_HandleEvent(event) &&
+                    event.kind != plat::WindowEvent::Kind::MouseButtonDown) {
                     Kbd_HandleEvent(event);
                 }
                 break;
@@ -309,11 +316,17 @@ std::string Rt_DirectoryOfModule(const std::string& module_path) {
     return cut == std::string::npos ? std::string() : module_path.substr(0, cut + 1);
 }
 
-const std::string& Rt_CommandLine() { return g_runtime.command_line; }
+const std::string& Rt_CommandLine() {
+    return g_runtime.command_line;
+}
 
-void Rt_SetLoopHook(LoopHook hook) { g_loop_hook.store(hook, std::memory_order_release); }
+void Rt_SetLoopHook(LoopHook hook) {
+    g_loop_hook.store(hook, std::memory_order_release);
+}
 
-uint64_t Rt_EventPasses() { return g_event_passes.load(std::memory_order_acquire); }
+uint64_t Rt_EventPasses() {
+    return g_event_passes.load(std::memory_order_acquire);
+}
 
 namespace {
 
@@ -337,9 +350,8 @@ void SetTrappedKeys() {
 
 // All of the game's relative file names are looked up beside the executable.
 void ChangeToProgramDirectory(const plat::Platform& platform) {
-    const std::string directory = platform.module_directory.empty()
-                                      ? plat::Plat_ModuleDirectory()
-                                      : platform.module_directory;
+    const std::string directory = platform.module_directory.empty() ? plat::Plat_ModuleDirectory()
+                                                                    : platform.module_directory;
     if (!directory.empty() && chdir(directory.c_str()) != 0) {
         std::perror("Brunolt: cannot change to the program's directory");
     }

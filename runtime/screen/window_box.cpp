@@ -91,7 +91,7 @@ uint32_t Place(uint32_t rgb, const plat::VideoSurface& surface) {
 }
 
 class Painter {
-public:
+  public:
     Painter(plat::VideoSurface& surface, const BoxLayout& layout)
         : surface_(surface), layout_(layout) {}
 
@@ -119,7 +119,7 @@ public:
         }
     }
 
-private:
+  private:
     void pixel(int x, int y, uint32_t rgb) {
         if (x < 0 || y < 0 || x >= surface_.width || y >= surface_.height) return;
         auto* row = reinterpret_cast<uint32_t*>(surface_.pixels + y * surface_.pitch_bytes);
@@ -186,7 +186,8 @@ void DrawBox(plat::VideoSurface& surface) {
         const int no_column = yes_column + static_cast<int>(yes_label.size()) + 3;
         paint.text(no_column, button_row, no_label, kBlack, kGrey);
         g_places.no_left = layout.left + no_column * layout.cell_width;
-        g_places.no_right = g_places.no_left + static_cast<int>(no_label.size()) * layout.cell_width;
+        g_places.no_right =
+            g_places.no_left + static_cast<int>(no_label.size()) * layout.cell_width;
     }
 }
 
@@ -201,7 +202,7 @@ void Answer(plat::BoxAnswer answer) {
 }
 
 class WindowBox final : public plat::MessageBox {
-public:
+  public:
     plat::BoxAnswer show(const std::string& caption, const std::string& text,
                          plat::BoxButtons buttons) override {
         SharedWords& words = Rt_Words();
@@ -216,8 +217,8 @@ public:
         }
         g_box.answer.store(0, std::memory_order_relaxed);
         g_box.state.store(KOpen, std::memory_order_release);
-        plat::BoxAnswer answer = buttons == plat::BoxButtons::Ok ? plat::BoxAnswer::Ok
-                                                                  : plat::BoxAnswer::No;
+        plat::BoxAnswer answer =
+            buttons == plat::BoxButtons::Ok ? plat::BoxAnswer::Ok : plat::BoxAnswer::No;
         for (;;) {
             if (g_box.state.load(std::memory_order_acquire) == KAnswered) {
                 answer = static_cast<plat::BoxAnswer>(g_box.answer.load(std::memory_order_relaxed));
@@ -276,7 +277,9 @@ void WindowBox_Draw() {
     plat::Plat().window->update();
 }
 
-bool WindowBox_IsOpen() { return g_box.state.load(std::memory_order_acquire) == KOpen; }
+bool WindowBox_IsOpen() {
+    return g_box.state.load(std::memory_order_acquire) == KOpen;
+}
 
 void WindowBox_Contents(std::string& caption, std::string& text) {
     if (!WindowBox_IsOpen()) {

@@ -8,38 +8,22 @@ namespace {
 
 // One character a pixel; the legend below gives the colours.
 constexpr std::array<const char*, 32> kIconPicture = {
-    "                                ",
-    "                                ",
-    "                                ",
-    "     rrrrrrrrrrrrrrrrrrrrrr     ",
-    "   rrRRRRRRRRRRRRRRRRRRRRRRrr   ",
-    "  rRRRRRRRRRRRRRRRRRRRRRRRRRRr  ",
-    "  rRRRRrrrrrrrrrrrrrrrrrrRRRRr  ",
-    "  rRRRr                  rRRRr  ",
-    "  rrrr    rr      rr      rrrr  ",
-    "          rr      rr            ",
-    "         rRRr    rRRr           ",
-    "       rrRRRRrrrrRRRRrr         ",
-    "      rRRRRRRRRRRRRRRRRRr       ",
-    "     rRRRRRRRwwwwRRRRRRRRr      ",
-    "    rRRRRRRwwkwwkwwRRRRRRRr     ",
-    "    rRRRRRwkwwwwwwkwRRRRRRr     ",
-    "   rRRRRRRwwwwkkwwwwRRRRRRRr    ",
-    "   rRRRRRwkwwkKKkwwkwRRRRRRr    ",
-    "   rRRRRRwwwwkKKkwwwwRRRRRRr    ",
-    "   rRRRRRRwkwwkkwwkwRRRRRRRr    ",
-    "   rRRRRRRwwwwwwwwwwRRRRRRRr    ",
-    "   rRRRRRRRwwkwwkwwRRRRRRRRr    ",
-    "   rRRRRRRRRwwwwwwRRRRRRRRRr    ",
-    "   rRRRRRRRRRRRRRRRRRRRRRRRr    ",
-    "   rRRRRRRRRRRRRRRRRRRRRRRRr    ",
-    "   rrrrrrrrrrrrrrrrrrrrrrrrr    ",
-    "    kkkkkkkkkkkkkkkkkkkkkkk     ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
-    "                                ",
+    "                                ", "                                ",
+    "                                ", "     rrrrrrrrrrrrrrrrrrrrrr     ",
+    "   rrRRRRRRRRRRRRRRRRRRRRRRrr   ", "  rRRRRRRRRRRRRRRRRRRRRRRRRRRr  ",
+    "  rRRRRrrrrrrrrrrrrrrrrrrRRRRr  ", "  rRRRr                  rRRRr  ",
+    "  rrrr    rr      rr      rrrr  ", "          rr      rr            ",
+    "         rRRr    rRRr           ", "       rrRRRRrrrrRRRRrr         ",
+    "      rRRRRRRRRRRRRRRRRRr       ", "     rRRRRRRRwwwwRRRRRRRRr      ",
+    "    rRRRRRRwwkwwkwwRRRRRRRr     ", "    rRRRRRwkwwwwwwkwRRRRRRr     ",
+    "   rRRRRRRwwwwkkwwwwRRRRRRRr    ", "   rRRRRRwkwwkKKkwwkwRRRRRRr    ",
+    "   rRRRRRwwwwkKKkwwwwRRRRRRr    ", "   rRRRRRRwkwwkkwwkwRRRRRRRr    ",
+    "   rRRRRRRwwwwwwwwwwRRRRRRRr    ", "   rRRRRRRRwwkwwkwwRRRRRRRRr    ",
+    "   rRRRRRRRRwwwwwwRRRRRRRRRr    ", "   rRRRRRRRRRRRRRRRRRRRRRRRr    ",
+    "   rRRRRRRRRRRRRRRRRRRRRRRRr    ", "   rrrrrrrrrrrrrrrrrrrrrrrrr    ",
+    "    kkkkkkkkkkkkkkkkkkkkkkk     ", "                                ",
+    "                                ", "                                ",
+    "                                ", "                                ",
 };
 
 struct Legend {
@@ -48,8 +32,8 @@ struct Legend {
 };
 constexpr Legend kLegend[] = {
     {' ', 0x00, 0x00, 0xAA},  // the blue of the game's screens
-    {'r', 0x80, 0x00, 0x00},  {'R', 0xD0, 0x20, 0x20}, {'w', 0xFF, 0xFF, 0xFF},
-    {'k', 0x20, 0x20, 0x20},  {'K', 0x55, 0x55, 0x55},
+    {'r', 0x80, 0x00, 0x00}, {'R', 0xD0, 0x20, 0x20}, {'w', 0xFF, 0xFF, 0xFF},
+    {'k', 0x20, 0x20, 0x20}, {'K', 0x55, 0x55, 0x55},
 };
 
 uint8_t IndexOf(char key) {

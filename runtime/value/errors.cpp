@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "errors.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -183,22 +183,34 @@ const char* Err_Message(uint32_t number) {
     return "Unprintable error";
 }
 
-uint32_t Err_Pending() { return g_pending_error; }
+uint32_t Err_Pending() {
+    return g_pending_error;
+}
 
-void Err_Reset() { g_pending_error = 0; }
+void Err_Reset() {
+    g_pending_error = 0;
+}
 
-void Err_SetTrapHook(Err_TrapHook hook) { g_trap_hook.store(hook, std::memory_order_release); }
+void Err_SetTrapHook(Err_TrapHook hook) {
+    g_trap_hook.store(hook, std::memory_order_release);
+}
 
 #ifdef __EMSCRIPTEN__
-void Rt_SetProgramThread() { g_program_fiber = plat::Thread_CurrentFiber(); }
+void Rt_SetProgramThread() {
+    g_program_fiber = plat::Thread_CurrentFiber();
+}
 
 bool Rt_IsProgramThread() {
     return g_program_fiber != nullptr && plat::Thread_CurrentFiber() == g_program_fiber;
 }
 #else
-void Rt_SetProgramThread() { t_is_program_thread = true; }
+void Rt_SetProgramThread() {
+    t_is_program_thread = true;
+}
 
-bool Rt_IsProgramThread() { return t_is_program_thread; }
+bool Rt_IsProgramThread() {
+    return t_is_program_thread;
+}
 #endif
 
 void Err_Raise(int64_t number) {

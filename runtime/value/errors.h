@@ -120,7 +120,9 @@ inline void Err_Raise(ErrorNumber number) {
 // The pending error of the current statement, 0 when none. Every runtime operation that can
 // fail looks at this first and does nothing while it is non-zero.
 uint32_t Err_Pending();
-inline bool Err_IsPending() { return Err_Pending() != 0; }
+inline bool Err_IsPending() {
+    return Err_Pending() != 0;
+}
 
 // Runs at the end of a statement when the check request flag is set: waits on the wait mask,
 // stops the program thread when the program is closing, and shows the error box for a

@@ -10,8 +10,11 @@ namespace {
 alignas(16) uint8_t g_low_memory[kLowMemorySize + 13];
 }  // namespace
 
-uint8_t* Rt_LowMemory() { return g_low_memory; }
+uint8_t* Rt_LowMemory() {
+    return g_low_memory;
+}
 
 void Rt_ClearLowMemory() {
-    for (auto& byte : g_low_memory) std::atomic_ref<uint8_t>(byte).store(0, std::memory_order_relaxed);
+    for (auto& byte : g_low_memory)
+        std::atomic_ref<uint8_t>(byte).store(0, std::memory_order_relaxed);
 }

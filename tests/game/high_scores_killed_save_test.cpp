@@ -15,8 +15,8 @@
 #include <filesystem>
 
 #include "errors.h"
-#include "files_test_support.h"
 #include "files.h"
+#include "files_test_support.h"
 #include "high_scores_place.h"
 #include "high_scores_table.h"
 #include "platform.h"

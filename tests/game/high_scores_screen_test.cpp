@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "errors.h"
-#include "files_test_support.h"
 #include "files_os.h"
+#include "files_test_support.h"
 #include "game_state.h"
 #include "key_names.h"
 #include "key_typer.h"

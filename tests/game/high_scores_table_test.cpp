@@ -1,5 +1,7 @@
 // The high-score table: ranking, the rewritten tempo.max, display forms, name entry, faults.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "high_scores_table.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +10,8 @@
 #include <cstdlib>
 
 #include "errors.h"
-#include "files_test_support.h"
 #include "files.h"
-#include "high_scores_table.h"
+#include "files_test_support.h"
 #include "platform.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // LoadPicture and PutPicture over conventional-memory buffers, and every shipped picture loaded
 // into its buffer and put at every place the game puts it.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "../runtime/screen/graphics_fixture.h"
 #include "conventional_memory.h"
 #include "picture_files.h"
-#include "pictures.h"
 
 namespace {
 

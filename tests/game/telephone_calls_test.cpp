@@ -1,12 +1,13 @@
 // What the people on the telephone say: greeting, introduction, the six clue kinds true and
 // invented for men and women, repeated witnesses, the confession and the portrait parts.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "telephone_calls.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "telephone_test_support.h"
-#include "telephone_calls.h"
 #include "texts.h"
 
 namespace {

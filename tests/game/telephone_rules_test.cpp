@@ -1,10 +1,11 @@
 // The telephone rules: digit sums, the clock over the hour, the result time, the rolls, the line
 // counter, browsing and the tests that decide an attempt.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "telephone_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "telephone_test_support.h"
-#include "telephone_rules.h"
 
 namespace {
 

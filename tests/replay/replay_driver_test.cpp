@@ -1,6 +1,8 @@
 // The replay driver against small programs: it judges every presented frame while it waits for
 // a text, it waits for a presented frame before a picture, and `idle` waits for the end prompt.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "replay_driver.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,7 +12,6 @@
 
 #include "errors.h"
 #include "platform.h"
-#include "replay_driver.h"
 #include "runtime_main.h"
 #include "scratch_folder.h"
 #include "screen.h"

@@ -1,5 +1,7 @@
 // The replay driver reads every glyph back from the pixels, in several colour pairs.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "screen_snapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "image_page.h"
 #include "platform.h"
 #include "screen.h"
-#include "screen_snapshot.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ void CheckEveryGlyph(int mode, int per_row, const std::vector<ColourPair>& pairs
     for (size_t p = 0; p < pairs.size(); ++p) {
         Scr_Color(pairs[p].foreground, pairs[p].background, 0, 3);
         for (int code = 0; code < 256; ++code) {
-            Scr_Locate(1 + static_cast<int>(p) * rows_per_pair + code / per_row, 1 + code % per_row, 0, 0, 0, 3);
+            Scr_Locate(1 + static_cast<int>(p) * rows_per_pair + code / per_row, 1 + code % per_row,
+                       0, 0, 0, 3);
             Scr_DrawChar(static_cast<uint8_t>(code));
         }
     }
@@ -85,7 +87,7 @@ void CheckEveryGlyph(int mode, int per_row, const std::vector<ColourPair>& pairs
 }
 
 class Recognition : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         plat::Platform platform;
         platform.clock = &clock_;

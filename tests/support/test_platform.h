@@ -17,7 +17,7 @@ namespace testing_support {
 
 // A message box that records what it was asked and answers from a script.
 class ScriptedBox final : public plat::MessageBox {
-public:
+  public:
     struct Shown {
         std::string caption;
         std::string text;
@@ -33,8 +33,8 @@ public:
                          plat::BoxButtons buttons) override {
         std::lock_guard<std::mutex> lock(mutex_);
         shown_.push_back({caption, text, buttons});
-        if (answers_.empty()) return buttons == plat::BoxButtons::Ok ? plat::BoxAnswer::Ok
-                                                                    : plat::BoxAnswer::No;
+        if (answers_.empty())
+            return buttons == plat::BoxButtons::Ok ? plat::BoxAnswer::Ok : plat::BoxAnswer::No;
         const plat::BoxAnswer answer = answers_.front();
         answers_.pop_front();
         return answer;
@@ -45,7 +45,7 @@ public:
         return shown_;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::deque<plat::BoxAnswer> answers_;
     std::vector<Shown> shown_;

@@ -485,7 +485,8 @@ int main(int argc, char** argv) {
     }
     // Tell where each glyph came from when it is not the first source's own.
     for (int s = 0; s < 2; ++s) {
-        const std::string first = Basename((*source_args[s])[0].substr(0, (*source_args[s])[0].rfind('@')));
+        const std::string first =
+            Basename((*source_args[s])[0].substr(0, (*source_args[s])[0].rfind('@')));
         for (int c = 0; c < 256; ++c) {
             if (sets[s].origin[c].rfind(first, 0) == 0) continue;
             std::printf("%s %02X: %s\n", s == 0 ? "8x8 " : "8x16", c, sets[s].origin[c].c_str());

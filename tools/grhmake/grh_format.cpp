@@ -93,8 +93,7 @@ bool ParsePictureText(const std::string& text, PictureSource& source, std::strin
                 }
                 source.over_colour = over;
             }
-            if (width_px < 1 || height_px < 1 || width_px > kMaxSidePx ||
-                height_px > kMaxSidePx) {
+            if (width_px < 1 || height_px < 1 || width_px > kMaxSidePx || height_px > kMaxSidePx) {
                 error = LineMessage(line_number, "size out of range 1-640");
                 return false;
             }

@@ -21,9 +21,13 @@ void At(int row, int column, const RtString& text) {
     Scr_Print(text, false);
 }
 
-RtString Num(int value) { return RtString(std::to_string(value)); }
+RtString Num(int value) {
+    return RtString(std::to_string(value));
+}
 
-void Colour(int foreground, int background) { Scr_Color(foreground, background, 0, 3); }
+void Colour(int foreground, int background) {
+    Scr_Color(foreground, background, 0, 3);
+}
 
 // A double-line frame from (top, left) to (bottom, right), in text cells.
 void Frame(int top, int left, int bottom, int right) {
@@ -116,7 +120,8 @@ void TextPage() {
 
 bool Shoot(plat::MemoryWindow& window, const std::string& path) {
     if (Err_Pending() != 0) {
-        std::fprintf(stderr, "screenshot: runtime error %u before %s\n", Err_Pending(), path.c_str());
+        std::fprintf(stderr, "screenshot: runtime error %u before %s\n", Err_Pending(),
+                     path.c_str());
         return false;
     }
     Scr_ForceCompleteFrame();

@@ -17,8 +17,8 @@
 
 #include "errors.h"
 #include "platform.h"
-#include "sdl_session.h"
 #include "scratch_folder.h"
+#include "sdl_session.h"
 #include "shared_words.h"
 #include "sound.h"
 
@@ -26,7 +26,7 @@ namespace {
 
 // Passes every call to the real mixer and keeps a copy of each raw chunk it is given.
 class RecordingMixer final : public plat::Mixer {
-public:
+  public:
     explicit RecordingMixer(plat::Mixer& real) : real_(real) {}
 
     struct Made {
@@ -91,14 +91,14 @@ public:
     bool playing_music() override { return real_.playing_music(); }
     int volume_music(int volume) override { return real_.volume_music(volume); }
 
-private:
+  private:
     plat::Mixer& real_;
     std::mutex mutex_;
     std::vector<Made> made_;
 };
 
 class SdlMixerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         output_ = scratch_ / "sound.raw";
         // The disk driver writes the mixed stream to a file; the short delay between buffers

@@ -1,5 +1,7 @@
 // The whole runtime started headless: threads, shutdown paths, exit codes, the error box.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "runtime_main.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 
 #include "errors.h"
 #include "keyboard.h"
-#include "runtime_main.h"
 #include "test_platform.h"
 #include "window_box.h"
 
@@ -36,7 +37,7 @@ void EndProgramHere() {
 }
 
 int RunRuntime(HeadlessPlatform& headless, MainModule module, bool scripted_box = true,
-        std::vector<std::string> args = {"Brunolt"}) {
+               std::vector<std::string> args = {"Brunolt"}) {
     g_reached = 0;
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
@@ -99,20 +100,22 @@ TEST(RuntimeMain, ARunStartsWithNoKeyOfAnEarlierOneHeldOrWaiting) {
     HeadlessPlatform headless;
     Kbd_KeyDown(kKeyLeftShift);
     Kbd_KeyDownChar('x');
-    EXPECT_EQ(RunRuntime(headless, [] {
-                  g_first_key = Kbd_Inkey() + (Kbd_IsHeld(kKeyLeftShift) ? "shift" : "");
-                  EndProgramHere();
-              }),
+    EXPECT_EQ(RunRuntime(headless,
+                         [] {
+                             g_first_key = Kbd_Inkey() + (Kbd_IsHeld(kKeyLeftShift) ? "shift" : "");
+                             EndProgramHere();
+                         }),
               0);
     EXPECT_EQ(g_first_key, "");
 }
 
 TEST(RuntimeMain, TheExitCodeOfTheProgramReachesTheProcess) {
     HeadlessPlatform headless;
-    EXPECT_EQ(RunRuntime(headless, [] {
-                  Rt_Words().exitCode = 3;
-                  EndProgramHere();
-              }),
+    EXPECT_EQ(RunRuntime(headless,
+                         [] {
+                             Rt_Words().exitCode = 3;
+                             EndProgramHere();
+                         }),
               3);
 }
 

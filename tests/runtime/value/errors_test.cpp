@@ -1,12 +1,13 @@
 // Err_Raise and Err_CheckPoint on a program thread of the test's own.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "errors.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iterator>
 #include <thread>
 
-#include "errors.h"
 #include "platform.h"
 #include "test_platform.h"
 #include "virtual_clock.h"
@@ -14,7 +15,7 @@
 namespace {
 
 class ErrorsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Rt_ResetWords();
         plat::Platform platform;

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t kChunkMs = 47;
 
 class FilesTest : public sound_test::SoundFixture {
-protected:
+  protected:
     void SetUp() override {
         SoundFixture::SetUp();
         // The game's files lie beside the test executable, which is the working directory.

@@ -17,7 +17,7 @@ using sound_test::NoteSamples;
 using sound_test::Samples;
 
 class MacroTest : public sound_test::SoundFixture {
-protected:
+  protected:
     // Plays one string and returns the samples of the one tune it queued.
     std::vector<int16_t> TuneOf(const std::string& macro) {
         const size_t before = mixer_.starts().size();
@@ -198,8 +198,9 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, MacroErrorTest,
                          ::testing::Values("C4#", "C##", "O7", "T31", "V101", "L0", "L65", "N85",
                                            "MX", "L4,", ",C", "X", "C.4", "C>4", ";", "M", "M4",
                                            "N", "L", "P0", "P65", "C65", "T256", "=\x02", "4",
-                                           "O=\x03\x10\x01" "C", "C1=\x02\x10\x01",
-                                           "L=\x02\x10\x01=\x02\x10\x01"));
+                                           "O=\x03\x10\x01"
+                                           "C",
+                                           "C1=\x02\x10\x01", "L=\x02\x10\x01=\x02\x10\x01"));
 
 class MacroValidTest : public sound_test::SoundFixture,
                        public ::testing::WithParamInterface<const char*> {};
@@ -211,9 +212,9 @@ TEST_P(MacroValidTest, IsAccepted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, MacroValidTest,
-                         ::testing::Values("C#4", "C,", "C4.", ">4C", "c d e", "N0", "N84.",
-                                           "P1", "C-", "C+", "T32L64C0", "V0C", "<<<<<<<C",
-                                           "MFC", "L4O6B", "C4..", "P.", "N12,N16"));
+                         ::testing::Values("C#4", "C,", "C4.", ">4C", "c d e", "N0", "N84.", "P1",
+                                           "C-", "C+", "T32L64C0", "V0C", "<<<<<<<C", "MFC",
+                                           "L4O6B", "C4..", "P.", "N12,N16"));
 
 TEST_F(MacroTest, EarlierTunesStayQueuedAfterAnError) {
     Snd_PlayMacro("C");

@@ -24,7 +24,7 @@ bool Eventually(const std::function<bool()>& condition) {
 }
 
 class QueueTest : public sound_test::SoundFixture {
-protected:
+  protected:
     void SetUp() override {
         SoundFixture::SetUp();
         pump_ = std::thread([this] {

@@ -22,7 +22,7 @@ namespace sound_test {
 
 // Game time stands still until the test moves it; waits only let other threads run.
 class ManualClock final : public plat::Clock {
-public:
+  public:
     uint32_t ticks_ms() override { return now_ms_.load(); }
     void delay_ms(uint32_t /*delay_ms*/) override {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -31,13 +31,13 @@ public:
     void set(uint32_t now_ms) { now_ms_.store(now_ms); }
     void advance(uint32_t delta_ms) { now_ms_.fetch_add(delta_ms); }
 
-private:
+  private:
     std::atomic<uint32_t> now_ms_{0};
 };
 
 // Installs the manual clock and a virtual mixer that keeps samples; starts each test afresh.
 class SoundFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         plat::Platform platform;
         platform.clock = &clock_;
@@ -124,6 +124,8 @@ inline std::vector<int16_t> NoteSamples(const ReferenceWave& wave, size_t silenc
     return values;
 }
 
-inline double NoteFrequency(int index) { return 440.0 * std::pow(2.0, index / 12.0); }
+inline double NoteFrequency(int index) {
+    return 440.0 * std::pow(2.0, index / 12.0);
+}
 
 }  // namespace sound_test

@@ -1,10 +1,10 @@
 // Edge results of the string operations: counts, positions, comparisons, fixed lengths.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "strings_ops.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "strings_ops.h"
 
 namespace {
 

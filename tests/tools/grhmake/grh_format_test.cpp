@@ -1,6 +1,8 @@
 // The shipped .grh pictures: header and body, buffers, every place the game puts them, portrait
 // composition by exclusive or, and agreement with their text sources.
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "grh_format.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "grh_format.h"
 #include "picture_catalogue.h"
 
 namespace {
