@@ -372,8 +372,9 @@ TextPieces ClueText(int16_t kind, bool invented, const Suspects& suspects, int16
                     const RtString& culprit_number, int16_t days_ago, const RtString& sex_letter,
                     const RandomDraw& draw) {
     const Suspect& culprit = SuspectAt(suspects, culprit_index);
-    const ClueSource source{invented, suspects,   culprit, culprit_number,
-                            days_ago, sex_letter, draw};
+    const ClueSource source{
+        invented, suspects, culprit, culprit_number, days_ago, sex_letter, draw,
+    };
     ClueLines clue;
     if (kind >= 1 && kind <= kClueKinds) {
         const ClueWriters& writers = kClueWriters[static_cast<size_t>(kind - 1)];
