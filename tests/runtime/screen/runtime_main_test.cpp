@@ -98,6 +98,8 @@ TEST(RuntimeMain, CommandLineAndWorkingDirectory) {
 
 TEST(RuntimeMain, ARunStartsWithNoKeyOfAnEarlierOneHeldOrWaiting) {
     HeadlessPlatform headless;
+    // An earlier run stored its keys with its own seams in place; the previous test's are gone.
+    plat::Plat_Install(headless.platform());
     Kbd_KeyDown(kKeyLeftShift);
     Kbd_KeyDownChar('x');
     EXPECT_EQ(RunRuntime(headless,
