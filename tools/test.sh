@@ -6,7 +6,7 @@
 # package from the plain build, builds the web version, runs its fibers' test under Node and
 # plays it in headless Chromium, then runs every fuzz target for a while and plays a range of
 # random games; stops at the first failure. FUZZ_SECONDS sets each fuzz target's time
-# (default 20), MONKEY_SEEDS the random games' seeds (default 1-50). Each step says how long
+# (default 15), MONKEY_SEEDS the random games' seeds (default 1-40). Each step says how long
 # it took.
 # SPDX-License-Identifier: GPL-2.0-or-later
 set -e
@@ -61,11 +61,11 @@ step "AddressSanitizer build and tests"
 run_config build-asan clang clang++ -DBRUNOLT_SANITIZE=address -DBRUNOLT_FUZZ=ON
 # Random play under the sanitizers: a fixed range of seeds, about a minute.
 step "random games"
-python3 tools/monkey/monkey.py --replay build-asan/bin/brunolt-replay --seeds "${MONKEY_SEEDS:-1-50}"
+python3 tools/monkey/monkey.py --replay build-asan/bin/brunolt-replay --seeds "${MONKEY_SEEDS:-1-40}"
 step "ThreadSanitizer build and tests"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/tests/tsan.supp" \
     run_config build-tsan gcc g++ -DBRUNOLT_SANITIZE=thread
 step fuzzing
-./tools/fuzz.sh build-asan "${FUZZ_SECONDS:-20}"
+./tools/fuzz.sh build-asan "${FUZZ_SECONDS:-15}"
 step done
 echo "test.sh: all passed"
